@@ -1,0 +1,29 @@
+// Interleaved 2 of 5 encoder for a barcode font.
+//
+// The code string is a byte string of 8-bit character codes: a start code, one code per pair of
+// digits and a stop code. Code n stands for the character U+00nn, so a Windows program shows it by
+// widening each byte to a wchar_t.
+#pragma once
+
+#include <string>
+
+namespace itf {
+
+inline constexpr unsigned char kStartCode = 201;  // "É"
+inline constexpr unsigned char kStopCode = 202;   // "Ê"
+
+// Pair values 00..93 map to codes 33..126, and 94..99 jump over the gap to 195..200.
+constexpr unsigned char PairCode(int pairValue) {
+    return static_cast<unsigned char>(pairValue < 94 ? pairValue + 33 : pairValue + 101);
+}
+
+// The modulo-10 check digit with weight 3 on the rightmost digit and weights 3 and 1 alternating
+// leftwards (ITF-14, GTIN). `digits` must hold only '0'..'9'.
+char CheckDigit(const std::string& digits);
+
+// Encodes `chaine` as a code string. When `key` is true the check digit is first appended to
+// `chaine`, which is the caller's working copy. Returns an empty string when the text is empty,
+// holds anything but the digits 0..9, or has an odd number of digits after the check digit.
+std::string EncodeITF(std::string& chaine, bool key);
+
+}  // namespace itf

@@ -1,0 +1,152 @@
+#include "itf_encoder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using itf::EncodeITF;
+
+std::vector<int> Codes(const std::string& code) {
+    std::vector<int> out;
+    for (char c : code) {
+        out.push_back(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+struct EncodeCase {
+    std::string input;
+    bool key;
+    std::vector<int> expectedCodes;  // empty: refused
+    std::string expectedChaine;      // the working copy after the call
+};
+
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << '"' << c.input << "\" key=" << c.key;
+}
+
+class EncodeITFCases : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeITFCases, GivesTheWholeCodeStringAndWorkingCopy) {
+    const EncodeCase& c = GetParam();
+    std::string chaine = c.input;
+    EXPECT_EQ(Codes(EncodeITF(chaine, c.key)), c.expectedCodes);
+    EXPECT_EQ(chaine, c.expectedChaine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbology, EncodeITFCases,
+    ::testing::Values(
+        // Refusals: empty, odd length, odd length after the check digit.
+        EncodeCase{"", false, {}, ""}, EncodeCase{"", true, {}, ""},
+        EncodeCase{"1", false, {}, "1"}, EncodeCase{"12", true, {}, "123"},
+        // Pairs and framing.
+        EncodeCase{"12", false, {201, 45, 202}, "12"},
+        EncodeCase{"0093", false, {201, 33, 126, 202}, "0093"},
+        EncodeCase{"9394", false, {201, 126, 195, 202}, "9394"},
+        EncodeCase{"949596979899", false, {201, 195, 196, 197, 198, 199, 200, 202}, "949596979899"},
+        // Check digits, weighted from the right.
+        EncodeCase{"1", true, {201, 50, 202}, "17"},
+        EncodeCase{"123", true, {201, 45, 69, 202}, "1236"},
+        EncodeCase{"1236", false, {201, 45, 69, 202}, "1236"},
+        EncodeCase{"1234567", true, {201, 45, 67, 89, 103, 202}, "12345670"},
+        EncodeCase{"12345678901", true, {201, 45, 67, 89, 111, 123, 45, 202}, "123456789012"},
+        EncodeCase{"0", true, {201, 33, 202}, "00"},
+        EncodeCase{"000", true, {201, 33, 33, 202}, "0000"},
+        EncodeCase{"7", true, {201, 112, 202}, "79"},
+        EncodeCase{"007", true, {201, 33, 112, 202}, "0079"},
+        // A 13-digit GTIN body gets its check digit and makes a GTIN-14.
+        EncodeCase{"1540014128876", true, {201, 48, 73, 34, 74, 61, 120, 96, 202}, "15400141288763"}));
+
+// Anything but 0..9 anywhere refuses the whole text, before any check digit is added.
+class EncodeITFRefusesNonDigits : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EncodeITFRefusesNonDigits, WithAndWithoutCheckDigit) {
+    for (bool key : {false, true}) {
+        std::string chaine = GetParam();
+        EXPECT_EQ(EncodeITF(chaine, key), "") << "key=" << key;
+        EXPECT_EQ(chaine, GetParam()) << "the working copy must stay as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Symbology, EncodeITFRefusesNonDigits,
+                         ::testing::Values("12a4", " 12", "12 ", "-12", "1.2", "1,2", "12\n",
+                                           std::string("12\0" "4", 4), "/0", "9:",
+                                           "\xC2\xB2" "2",  // superscript two in UTF-8
+                                           "\xD9\xA1\xD9\xA2"));  // Arabic-Indic digits
+
+TEST(CheckDigit, MatchesTheModulo10Definition) {
+    // Brute force over every digit text of up to five digits, against the definition written out.
+    for (int length = 1; length <= 5; ++length) {
+        int limit = 1;
+        for (int i = 0; i < length; ++i) limit *= 10;
+        for (int n = 0; n < limit; ++n) {
+            std::string digits = std::to_string(n);
+            digits.insert(0, static_cast<std::size_t>(length) - digits.size(), '0');
+            int sum = 0;
+            for (int p = length; p >= 1; p -= 2) sum += digits[static_cast<std::size_t>(p - 1)] - '0';
+            sum *= 3;
+            for (int p = length - 1; p >= 1; p -= 2) sum += digits[static_cast<std::size_t>(p - 1)] - '0';
+            ASSERT_EQ(itf::CheckDigit(digits), '0' + (10 - sum % 10) % 10) << digits;
+        }
+    }
+}
+
+// Reads a code string back into digits; empty when it is not a well-formed code string.
+std::string DecodePairs(const std::string& code) {
+    const std::vector<int> codes = Codes(code);
+    if (codes.size() < 2 || codes.front() != 201 || codes.back() != 202) return {};
+    std::string digits;
+    for (std::size_t i = 1; i + 1 < codes.size(); ++i) {
+        const int c = codes[i];
+        int value;
+        if (c >= 33 && c <= 126) {
+            value = c - 33;
+        } else if (c >= 195 && c <= 200) {
+            value = c - 101;
+        } else {
+            return {};
+        }
+        digits += static_cast<char>('0' + value / 10);
+        digits += static_cast<char>('0' + value % 10);
+    }
+    return digits;
+}
+
+TEST(EncodeITF, EveryPairValueRoundTrips) {
+    for (int value = 0; value < 100; ++value) {
+        std::string chaine{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+        const std::string code = EncodeITF(chaine, false);
+        ASSERT_EQ(code.size(), 3u);
+        EXPECT_EQ(DecodePairs(code), chaine);
+    }
+}
+
+TEST(EncodeITF, RandomDigitTextsRoundTripAtEveryLengthIncludingPastTheOld16BitLimit) {
+    std::mt19937 rng(20261222);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (std::size_t length : {2u, 3u, 14u, 1000u, 32766u, 32767u, 32768u, 65536u, 100001u}) {
+        std::string input;
+        for (std::size_t i = 0; i < length; ++i) input += static_cast<char>('0' + digit(rng));
+        for (bool key : {false, true}) {
+            std::string chaine = input;
+            const std::string code = EncodeITF(chaine, key);
+            const bool accepted = (length + (key ? 1 : 0)) % 2 == 0;
+            ASSERT_EQ(!code.empty(), accepted) << length << " key=" << key;
+            EXPECT_EQ(chaine.size(), length + (key ? 1 : 0));
+            EXPECT_EQ(chaine.compare(0, length, input), 0);
+            if (key) EXPECT_EQ(chaine.back(), itf::CheckDigit(input));
+            if (accepted) {
+                EXPECT_EQ(code.size(), chaine.size() / 2 + 2);
+                EXPECT_EQ(DecodePairs(code), chaine);
+            }
+        }
+    }
+}
+
+}  // namespace
