@@ -140,7 +140,9 @@ TEST(EncodeITF, RandomDigitTextsRoundTripAtEveryLengthIncludingPastTheOld16BitLi
             ASSERT_EQ(!code.empty(), accepted) << length << " key=" << key;
             EXPECT_EQ(chaine.size(), length + (key ? 1 : 0));
             EXPECT_EQ(chaine.compare(0, length, input), 0);
-            if (key) EXPECT_EQ(chaine.back(), itf::CheckDigit(input));
+            if (key) {
+                EXPECT_EQ(chaine.back(), itf::CheckDigit(input));
+            }
             if (accepted) {
                 EXPECT_EQ(code.size(), chaine.size() / 2 + 2);
                 EXPECT_EQ(DecodePairs(code), chaine);
