@@ -1,0 +1,45 @@
+// Bar and space widths of Interleaved 2 of 5, in modules.
+//
+// This table is the only description of the symbol in the project: scripts/make_font.py reads
+// the digit rows, the start and stop patterns and the quiet zone from this file with regular
+// expressions when it draws the Barlab ITF font, and the font tests check the rendered glyphs
+// against it. Keep each digit row on its own line in the form `{N, N, W, W, N},  // 0`.
+#pragma once
+
+namespace itf {
+
+// Element widths in modules. A wide element is three narrow ones.
+enum Element : unsigned char { N = 1, W = 3 };
+
+// The five widths of each digit. In a pair the first digit gives the five bars and the second
+// digit the five spaces that follow them, one after each bar.
+inline constexpr Element kDigitElements[10][5] = {
+    {N, N, W, W, N},  // 0
+    {W, N, N, N, W},  // 1
+    {N, W, N, N, W},  // 2
+    {W, W, N, N, N},  // 3
+    {N, N, W, N, W},  // 4
+    {W, N, W, N, N},  // 5
+    {N, W, W, N, N},  // 6
+    {N, N, N, W, W},  // 7
+    {W, N, N, W, N},  // 8
+    {N, W, N, W, N},  // 9
+};
+
+// Start: bar, space, bar, space. Stop: bar, space, bar.
+inline constexpr Element kStartElements[] = {N, N, N, N};
+inline constexpr Element kStopElements[] = {W, N, N};
+
+// Light margin needed before the start and after the stop pattern, in modules.
+inline constexpr int kQuietZoneModules = 10;
+
+// Width of one pair of digits in modules: two digits of two wide and three narrow elements.
+inline constexpr int kPairModules = [] {
+    int modules = 0;
+    for (const Element e : kDigitElements[0]) {
+        modules += 2 * e;
+    }
+    return modules;
+}();
+
+}  // namespace itf
