@@ -6,9 +6,13 @@
 namespace itf {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-int DigitValue(char c) { return c - '0'; }
+int DigitValue(char c) {
+    return c - '0';
+}
 
 }  // namespace
 

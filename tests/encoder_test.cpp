@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"7", true, {201, 112, 202}, "79"},
         EncodeCase{"007", true, {201, 33, 112, 202}, "0079"},
         // A 13-digit GTIN body gets its check digit and makes a GTIN-14.
-        EncodeCase{"1540014128876", true, {201, 48, 73, 34, 74, 61, 120, 96, 202}, "15400141288763"}));
+        EncodeCase{
+            "1540014128876", true, {201, 48, 73, 34, 74, 61, 120, 96, 202}, "15400141288763"}));
 
 // Anything but 0..9 anywhere refuses the whole text, before any check digit is added.
 class EncodeITFRefusesNonDigits : public ::testing::TestWithParam<std::string> {};
@@ -76,8 +77,12 @@ TEST_P(EncodeITFRefusesNonDigits, WithAndWithoutCheckDigit) {
 
 INSTANTIATE_TEST_SUITE_P(Symbology, EncodeITFRefusesNonDigits,
                          ::testing::Values("12a4", " 12", "12 ", "-12", "1.2", "1,2", "12\n",
-                                           std::string("12\0" "4", 4), "/0", "9:",
-                                           "\xC2\xB2" "2",  // superscript two in UTF-8
+                                           std::string("12\0"
+                                                       "4",
+                                                       4),
+                                           "/0", "9:",
+                                           "\xC2\xB2"
+                                           "2",                   // superscript two in UTF-8
                                            "\xD9\xA1\xD9\xA2"));  // Arabic-Indic digits
 
 TEST(CheckDigit, MatchesTheModulo10Definition) {
@@ -89,9 +94,11 @@ TEST(CheckDigit, MatchesTheModulo10Definition) {
             std::string digits = std::to_string(n);
             digits.insert(0, static_cast<std::size_t>(length) - digits.size(), '0');
             int sum = 0;
-            for (int p = length; p >= 1; p -= 2) sum += digits[static_cast<std::size_t>(p - 1)] - '0';
+            for (int p = length; p >= 1; p -= 2)
+                sum += digits[static_cast<std::size_t>(p - 1)] - '0';
             sum *= 3;
-            for (int p = length - 1; p >= 1; p -= 2) sum += digits[static_cast<std::size_t>(p - 1)] - '0';
+            for (int p = length - 1; p >= 1; p -= 2)
+                sum += digits[static_cast<std::size_t>(p - 1)] - '0';
             ASSERT_EQ(itf::CheckDigit(digits), '0' + (10 - sum % 10) % 10) << digits;
         }
     }
@@ -100,7 +107,8 @@ TEST(CheckDigit, MatchesTheModulo10Definition) {
 // Reads a code string back into digits; empty when it is not a well-formed code string.
 std::string DecodePairs(const std::string& code) {
     const std::vector<int> codes = Codes(code);
-    if (codes.size() < 2 || codes.front() != 201 || codes.back() != 202) return {};
+    if (codes.size() < 2 || codes.front() != 201 || codes.back() != 202)
+        return {};
     std::string digits;
     for (std::size_t i = 1; i + 1 < codes.size(); ++i) {
         const int c = codes[i];
@@ -120,7 +128,8 @@ std::string DecodePairs(const std::string& code) {
 
 TEST(EncodeITF, EveryPairValueRoundTrips) {
     for (int value = 0; value < 100; ++value) {
-        std::string chaine{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+        std::string chaine{static_cast<char>('0' + value / 10),
+                           static_cast<char>('0' + value % 10)};
         const std::string code = EncodeITF(chaine, false);
         ASSERT_EQ(code.size(), 3u);
         EXPECT_EQ(DecodePairs(code), chaine);

@@ -1,0 +1,5 @@
+// Resource identifiers, shared by the .rc files and the code.
+#pragma once
+
+#define IDI_CODBAR 1
+#define IDC_LINK_HAND 101

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the encoder natively (also
+# under AddressSanitizer and UBSan), the font, and the Windows program's tests through Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/install-deps.sh test
+
+cmake --preset native
+cmake --build --preset native
+ctest --preset native
+
+cmake --preset native-sanitize
+cmake --build --preset native-sanitize --target encoder_test
+ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF)'
+
+cmake --preset windows
+cmake --build --preset windows
+
+# Tests of the window need a display and a Wine prefix at 96 dpi; Xvfb gives both a clean start.
+CODBAR_XVFB=1
+source scripts/wine-session.sh
+codbar_wine_start
+trap codbar_wine_stop EXIT
+ctest --preset windows

@@ -1,0 +1,52 @@
+# Sourced by the run, test and screenshot scripts: a private Wine prefix and a display.
+#
+# Sets WINEPREFIX and WINEDEBUG, starts Xvfb when there is no display (or when CODBAR_XVFB=1),
+# creates the prefix on first use and keeps one persistent wineserver with Wine's services already
+# running, so that the programs started afterwards (ctest's) neither wait for the prefix nor leave
+# service processes holding their output pipes. Call codbar_wine_stop when done.
+
+codbar_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$codbar_root/build/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko installer dialogs: the program needs neither.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+codbar_xvfb_pid=
+
+codbar_start_xvfb() {
+    local n
+    for n in $(seq 91 140); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        codbar_xvfb_pid=$!
+        export DISPLAY=":$n"
+        for _ in $(seq 50); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            kill -0 "$codbar_xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    done
+    echo "could not start Xvfb" >&2
+    return 1
+}
+
+codbar_wine_start() {
+    if [ -z "${DISPLAY:-}" ] || [ "${CODBAR_XVFB:-0}" = 1 ]; then
+        codbar_start_xvfb || return 1
+    fi
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot --init >/dev/null 2>&1 </dev/null
+    fi
+    wineserver -p
+    # No window manager draws frames under Xvfb: Wine draws the title bar and border itself.
+    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1 </dev/null
+    wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+
+codbar_wine_stop() {
+    wineserver -k 2>/dev/null || true
+    if [ -n "$codbar_xvfb_pid" ]; then
+        kill "$codbar_xvfb_pid" 2>/dev/null || true
+        wait "$codbar_xvfb_pid" 2>/dev/null || true
+    fi
+}

@@ -1,0 +1,48 @@
+// Drives the real window the way a user does: keystrokes and mouse clicks go through SendInput
+// and the window's own event loop, so focus, access keys and Tab behave as in the program.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layout.h"
+#include "main_form.h"
+
+namespace codbar::testing {
+
+class UiDriver {
+  public:
+    explicit UiDriver(HWND window) : window_(window) {}
+
+    // Handles every queued message until the window has been idle for a moment.
+    void Pump() const;
+
+    void Type(std::wstring_view text) const;
+    // A key with optional modifiers held down, e.g. Press('V', {VK_CONTROL}).
+    void Press(WORD vk, std::initializer_list<WORD> modifiers = {}) const;
+    void Click(HWND control) const;
+    void MoveMouseOver(HWND control) const;
+
+    HWND Get(ControlId id) const { return GetDlgItem(window_, static_cast<int>(id)); }
+    std::wstring Text(ControlId id) const;
+    // The text of a box as the code string's character codes.
+    std::vector<int> Codes(ControlId id) const;
+
+    // True when a WM_QUIT reached the event loop since the driver was made.
+    bool QuitPosted() const { return quitPosted_; }
+
+  private:
+    HWND window_;
+    mutable bool quitPosted_ = false;
+};
+
+// The Windows path of a file next to the running test program.
+std::wstring PathBesideTestProgram(std::wstring_view fileName);
+
+void SetClipboardText(std::wstring_view text);
+std::wstring ClipboardText();
+
+}  // namespace codbar::testing

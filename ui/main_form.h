@@ -1,0 +1,64 @@
+// The program's one window: the input box, the check-digit option, the two boxes that show the
+// code string, the bilingual captions and the two web links.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+#include "layout.h"
+#include "win_handles.h"
+
+namespace codbar {
+
+class MainForm {
+  public:
+    static constexpr wchar_t kClassName[] = L"CodbarMainForm";
+
+    MainForm() = default;
+    ~MainForm();
+    MainForm(const MainForm&) = delete;
+    MainForm& operator=(const MainForm&) = delete;
+
+    // Registers the window class once per process.
+    static bool Register(HINSTANCE instance);
+
+    // Creates the window with its controls and shows it; false when Windows refuses.
+    bool Create(HINSTANCE instance, int showCommand);
+
+    HWND hwnd() const { return hwnd_; }
+    HWND Control(ControlId id) const;
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+
+    bool OnCreate();
+    void OnCommand(int id, int notification);
+    LRESULT OnCtlColorStatic(HDC dc, HWND control);
+    bool OnSetCursor(HWND underCursor);
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void OnActivate(bool active);
+    void OnDestroy();
+    void OnNcDestroy();
+
+    // Live conversion: every change of the input or of the option shows the new code string.
+    void Text1_Change();
+    void COkey_Click();
+
+    void ApplyDpi(UINT dpi);
+    HFONT FontFor(FontRole role) const;
+
+    HWND hwnd_ = nullptr;
+    HINSTANCE instance_ = nullptr;
+    UINT dpi_ = 96;
+    std::array<HWND, kControls.size()> controls_{};
+    HWND focusBeforeDeactivation_ = nullptr;
+
+    UniqueFont windowFont_;
+    UniqueFont linkFont_;
+    UniqueFont barcodeFont_;
+    UniqueCursor linkCursor_;
+};
+
+}  // namespace codbar

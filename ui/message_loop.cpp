@@ -1,0 +1,27 @@
+#include "message_loop.h"
+
+namespace codbar {
+
+void DispatchToWindow(HWND window, MSG& msg) {
+    // The dialog keyboard interface gives Tab and Shift+Tab through the controls in z-order and
+    // the Alt access keys of the buttons, as in a dialog box.
+    if (window && IsWindow(window) && IsDialogMessageW(window, &msg)) {
+        return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+int RunMessageLoop(HWND window) {
+    MSG msg{};
+    BOOL result;
+    while ((result = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+        if (result == -1) {
+            return 1;
+        }
+        DispatchToWindow(window, msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+}  // namespace codbar
