@@ -37,9 +37,20 @@ codbar_wine_start() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot --init >/dev/null 2>&1 </dev/null
     fi
+    # One server for the whole session: wait until any earlier one has gone, then start it.
+    wineserver -k 2>/dev/null || true
+    wineserver -w
     wineserver -p
     # No window manager draws frames under Xvfb: Wine draws the title bar and border itself.
     wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1 </dev/null
+    wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+
+# Starts Wine again, e.g. after a registry setting that is read at start.
+codbar_wine_restart() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    wineserver -p
     wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Benchmarks: the encoder natively (Google Benchmark), then one whole conversion in the window
+# under Wine. Prints the figures that the README records.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/install-deps.sh test
+
+cmake --preset native >/dev/null
+cmake --build --preset native --target encoder_bench
+build/native/bin/encoder_bench --benchmark_min_time=0.5
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target conversion_bench
+CODBAR_XVFB=1
+source scripts/wine-session.sh
+codbar_wine_start
+trap codbar_wine_stop EXIT
+if [ $# -eq 0 ]; then set -- 14 1000 32766 100000; fi
+wine build/windows/bin/conversion_bench.exe "$@"

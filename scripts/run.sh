@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Windows program and starts it (through Wine on Linux).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+if [ "$(uname -s)" = Linux ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: the program opens a window, so it needs a graphical session." >&2
+    echo "Start it from a desktop, or under a virtual display: xvfb-run scripts/run.sh" >&2
+    exit 1
+fi
+
+bash scripts/install-deps.sh run
+cmake --preset windows -DCODBAR_BUILD_TESTS=OFF
+cmake --build --preset windows --target codbar
+
+source scripts/wine-session.sh
+codbar_wine_start
+trap codbar_wine_stop EXIT
+wine "$root/build/windows/bin/codbar.exe"

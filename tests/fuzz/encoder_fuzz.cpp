@@ -1,0 +1,110 @@
+// Coverage-guided fuzzing of itf::EncodeITF. Every input is encoded with and without the check
+// digit, and the result is held to the rules of the code string: framing, the two ranges of pair
+// codes, when the text is refused, what happens to the caller's working copy, and that the pair
+// codes decode back to the digits. The check digit is computed here independently of the encoder.
+#include "itf_encoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& input, bool key) {
+    std::fprintf(stderr, "encoder_fuzz: %s (key=%d, %zu input bytes)\n", what, key ? 1 : 0,
+                 input.size());
+    std::abort();
+}
+
+bool AllDigits(const std::string& s) {
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Modulo 10 with weights 3, 1, 3, ... starting from the rightmost digit.
+char ExpectedCheckDigit(const std::string& digits) {
+    std::size_t sum = 0;
+    bool three = true;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        sum += static_cast<std::size_t>(*it - '0') * (three ? 3 : 1);
+        three = !three;
+    }
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+// The two digits a pair code stands for, or an empty string when the byte is no pair code.
+std::string DecodePair(unsigned char code) {
+    int value = -1;
+    if (code >= 33 && code <= 126) {
+        value = code - 33;
+    } else if (code >= 195 && code <= 200) {
+        value = code - 195 + 94;
+    }
+    if (value < 0) {
+        return {};
+    }
+    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+void Check(const std::string& input, bool key) {
+    std::string chaine = input;
+    const std::string code = itf::EncodeITF(chaine, key);
+
+    const bool digits = !input.empty() && AllDigits(input);
+    std::string expectedChaine = input;
+    if (key && digits) {
+        expectedChaine.push_back(ExpectedCheckDigit(input));
+    }
+    if (chaine != expectedChaine) {
+        Fail(key && digits ? "working copy is not the input plus its check digit"
+                           : "working copy was changed",
+             input, key);
+    }
+
+    const bool accepted = digits && expectedChaine.size() % 2 == 0;
+    if (code.empty()) {
+        if (accepted) {
+            Fail("a valid text was refused", input, key);
+        }
+        return;
+    }
+    if (!accepted) {
+        Fail("an invalid text was encoded", input, key);
+    }
+
+    if (code.size() != expectedChaine.size() / 2 + 2) {
+        Fail("code string has the wrong length", input, key);
+    }
+    if (static_cast<unsigned char>(code.front()) != 201) {
+        Fail("code string does not begin with the start code 201", input, key);
+    }
+    if (static_cast<unsigned char>(code.back()) != 202) {
+        Fail("code string does not end with the stop code 202", input, key);
+    }
+    std::string decoded;
+    for (std::size_t i = 1; i + 1 < code.size(); ++i) {
+        const std::string pair = DecodePair(static_cast<unsigned char>(code[i]));
+        if (pair.empty()) {
+            Fail("a byte between start and stop is no pair code", input, key);
+        }
+        decoded += pair;
+    }
+    if (decoded != expectedChaine) {
+        Fail("pair codes do not decode to the digits", input, key);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    Check(input, false);
+    Check(input, true);
+    return 0;
+}
