@@ -3,3 +3,5 @@
 
 #define IDI_CODBAR 1
 #define IDC_LINK_HAND 101
+// The program's own barcode font, a TrueType file.
+#define IDR_BARCODE_FONT 201

@@ -20,8 +20,6 @@ constexpr wchar_t kWindowFontFace[] = L"Tahoma";
 constexpr int kWindowFontSize = 800;  // hundredths of a point
 constexpr wchar_t kLinkFontFace[] = L"MS Sans Serif";
 constexpr int kLinkFontSize = 975;
-constexpr wchar_t kBarcodeFontFace[] = L"Code 2 de 5 entrelacé";
-constexpr int kBarcodeFontSize = 9000;
 constexpr COLORREF kLinkColor = RGB(0, 0, 255);
 
 UniqueFont MakeFont(const wchar_t* face, int hundredthsOfPoint, BYTE charset, UINT dpi) {
@@ -169,6 +167,8 @@ bool MainForm::OnCreate() {
     linkCursor_.reset(static_cast<HCURSOR>(LoadImageW(instance_, MAKEINTRESOURCEW(IDC_LINK_HAND),
                                                       IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE)));
 
+    barcodeFontChoice_.Choose(instance_);
+
     // Created in tab order, so that the z-order the dialog keyboard interface walks is the tab
     // order; labels have no WS_TABSTOP and never take the focus.
     for (const ControlSpec* spec : ControlsInTabOrder()) {
@@ -263,6 +263,7 @@ void MainForm::OnNcDestroy() {
     linkFont_.reset();
     barcodeFont_.reset();
     linkCursor_.reset();
+    barcodeFontChoice_.Release();
 }
 
 void MainForm::Text1_Change() {
@@ -282,7 +283,7 @@ void MainForm::ApplyDpi(UINT dpi) {
     // The controls move to the new fonts before the old ones are deleted.
     UniqueFont windowFont = MakeFont(kWindowFontFace, kWindowFontSize, DEFAULT_CHARSET, dpi);
     UniqueFont linkFont = MakeFont(kLinkFontFace, kLinkFontSize, DEFAULT_CHARSET, dpi);
-    UniqueFont barcodeFont = MakeFont(kBarcodeFontFace, kBarcodeFontSize, SYMBOL_CHARSET, dpi);
+    UniqueFont barcodeFont = barcodeFontChoice_.Make(dpi);
     std::swap(windowFont_, windowFont);
     std::swap(linkFont_, linkFont);
     std::swap(barcodeFont_, barcodeFont);

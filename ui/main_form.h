@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "barcode_font.h"
 #include "layout.h"
 #include "win_handles.h"
 
@@ -55,6 +56,7 @@ class MainForm {
     std::array<HWND, kControls.size()> controls_{};
     HWND focusBeforeDeactivation_ = nullptr;
 
+    BarcodeFont barcodeFontChoice_;  // outlives the fonts made from it
     UniqueFont windowFont_;
     UniqueFont linkFont_;
     UniqueFont barcodeFont_;

@@ -24,7 +24,8 @@ double Milliseconds(Clock::duration d) {
 std::wstring Digits(std::size_t count, int variant) {
     std::wstring digits(count, L'0');
     for (std::size_t i = 0; i < count; ++i) {
-        digits[i] = static_cast<wchar_t>(L'0' + (i * 7 + 3 + static_cast<std::size_t>(variant)) % 10);
+        digits[i] =
+            static_cast<wchar_t>(L'0' + (i * 7 + 3 + static_cast<std::size_t>(variant)) % 10);
     }
     return digits;
 }
@@ -39,10 +40,12 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     std::vector<std::size_t> lengths;
     for (int i = 1; i < argc; ++i) lengths.push_back(std::strtoull(argv[i], nullptr, 10));
-    if (lengths.empty()) lengths = {14, 32766};
+    if (lengths.empty())
+        lengths = {14, 32766};
 
     codbar::MainForm form;
-    if (!form.Create(GetModuleHandleW(nullptr), SW_SHOWNORMAL)) return 1;
+    if (!form.Create(GetModuleHandleW(nullptr), SW_SHOWNORMAL))
+        return 1;
     codbar::testing::UiDriver ui(form.hwnd());
     ui.Pump();
     HWND input = ui.Get(codbar::ControlId::Text1);
@@ -62,8 +65,10 @@ int main(int argc, char** argv) {
             const auto converted = Clock::now();
             RedrawWindow(form.hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             const auto painted = Clock::now();
-            if (GetWindowTextLengthW(preview) != static_cast<int>(length / 2 + 2) && length % 2 == 0) {
-                std::fprintf(stderr, "conversion of %zu digits did not reach the preview\n", length);
+            if (GetWindowTextLengthW(preview) != static_cast<int>(length / 2 + 2) &&
+                length % 2 == 0) {
+                std::fprintf(stderr, "conversion of %zu digits did not reach the preview\n",
+                             length);
                 return 1;
             }
             convert.push_back(Milliseconds(converted - start));

@@ -17,7 +17,9 @@
 namespace codbar::testing {
 namespace {
 
-std::wstring ProgramPath() { return PathBesideTestProgram(L"codbar.exe"); }
+std::wstring ProgramPath() {
+    return PathBesideTestProgram(L"codbar.exe");
+}
 
 std::vector<BYTE> VersionRecord() {
     DWORD ignored = 0;
@@ -69,7 +71,7 @@ TEST(ProgramResources, VersionRecordIs2Point00InFrench) {
 }
 
 class ProgramModule : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         module_ = LoadLibraryExW(ProgramPath().c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -79,7 +81,8 @@ protected:
 
     std::string Resource(LPCWSTR name, LPCWSTR type) const {
         HRSRC found = FindResourceW(module_, name, type);
-        if (!found) return {};
+        if (!found)
+            return {};
         const auto* data = static_cast<const char*>(LockResource(LoadResource(module_, found)));
         return std::string(data, SizeofResource(module_, found));
     }
@@ -107,8 +110,8 @@ TEST_F(ProgramModule, IconHas16ColourImagesAt32And16Pixels) {
     ASSERT_EQ(group.size(), 6u + count * sizeof(IconDirectoryEntry));
     std::vector<int> sizes;
     for (WORD i = 0; i < count; ++i) {
-        const auto* entry =
-            reinterpret_cast<const IconDirectoryEntry*>(group.data() + 6 + i * sizeof(IconDirectoryEntry));
+        const auto* entry = reinterpret_cast<const IconDirectoryEntry*>(
+            group.data() + 6 + i * sizeof(IconDirectoryEntry));
         sizes.push_back(entry->width);
         EXPECT_EQ(entry->width, entry->height);
         EXPECT_EQ(entry->bitCount, 4) << "16 colours";
@@ -116,8 +119,8 @@ TEST_F(ProgramModule, IconHas16ColourImagesAt32And16Pixels) {
         // Each image loads as an icon of its own size.
         const std::string image = Resource(MAKEINTRESOURCEW(entry->id), RT_ICON);
         HICON icon = CreateIconFromResourceEx(
-            reinterpret_cast<PBYTE>(const_cast<char*>(image.data())), static_cast<DWORD>(image.size()),
-            TRUE, 0x00030000, entry->width, entry->height, 0);
+            reinterpret_cast<PBYTE>(const_cast<char*>(image.data())),
+            static_cast<DWORD>(image.size()), TRUE, 0x00030000, entry->width, entry->height, 0);
         ASSERT_NE(icon, nullptr);
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon, &info));
@@ -125,7 +128,8 @@ TEST_F(ProgramModule, IconHas16ColourImagesAt32And16Pixels) {
         GetObjectW(info.hbmMask, sizeof(mask), &mask);
         EXPECT_EQ(mask.bmWidth, entry->width);
         DeleteObject(info.hbmMask);
-        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
         DestroyIcon(icon);
     }
     std::sort(sizes.begin(), sizes.end());
@@ -135,8 +139,10 @@ TEST_F(ProgramModule, IconHas16ColourImagesAt32And16Pixels) {
     HICON large = nullptr;
     HICON small = nullptr;
     EXPECT_EQ(ExtractIconExW(ProgramPath().c_str(), 0, &large, &small, 1), 2u);
-    if (large) DestroyIcon(large);
-    if (small) DestroyIcon(small);
+    if (large)
+        DestroyIcon(large);
+    if (small)
+        DestroyIcon(small);
 }
 
 TEST_F(ProgramModule, ManifestAsksForVisualStylesPerMonitorDpiAndNoElevation) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "barcode_font.h"
 #include "window_fixture.h"
 
 namespace codbar::testing {
@@ -133,12 +134,30 @@ LOGFONTW FontOf(HWND control) {
     return lf;
 }
 
+// The face GDI really chose for the font a control draws with.
+std::wstring ChosenFace(HWND control) {
+    HDC dc = GetDC(control);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE]{};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return face;
+}
+
 TEST_F(WindowTest, PreviewAndLinksAreSetInTheirFonts) {
     const LOGFONTW preview = FontOf(Get(ControlId::label1));
-    EXPECT_STREQ(preview.lfFaceName, L"Code 2 de 5 entrelacé");
     EXPECT_EQ(preview.lfHeight, -120) << "90 points at 96 dpi";
     EXPECT_EQ(preview.lfWeight, FW_NORMAL);
-    EXPECT_EQ(preview.lfCharSet, SYMBOL_CHARSET);
+    if (IsFontFamilyInstalled(L"Code 2 de 5 entrelacé")) {
+        EXPECT_STREQ(preview.lfFaceName, L"Code 2 de 5 entrelacé");
+        EXPECT_EQ(preview.lfCharSet, SYMBOL_CHARSET);
+    } else {
+        // The program's own font, private to the process, draws the bars.
+        EXPECT_STREQ(preview.lfFaceName, L"Barlab ITF");
+        EXPECT_EQ(ChosenFace(Get(ControlId::label1)), L"Barlab ITF");
+    }
 
     for (ControlId link : {ControlId::Label6, ControlId::Label8}) {
         const LOGFONTW lf = FontOf(Get(link));
@@ -147,6 +166,20 @@ TEST_F(WindowTest, PreviewAndLinksAreSetInTheirFonts) {
         EXPECT_EQ(lf.lfWeight, FW_NORMAL);
         EXPECT_FALSE(lf.lfUnderline);
     }
+}
+
+TEST_F(WindowTest, TheOwnBarcodeFontIsPrivateAndGoesWithTheWindow) {
+    if (IsFontFamilyInstalled(L"Code 2 de 5 entrelacé")) {
+        GTEST_SKIP() << "the installed barcode font is used instead";
+    }
+    ASSERT_TRUE(IsFontFamilyInstalled(L"Barlab ITF"))
+        << "visible to this process while the window lives";
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+        GTEST_SKIP() << "Wine's RemoveFontMemResourceEx is a stub that keeps the font listed";
+    }
+    DestroyWindow(form_.hwnd());
+    ui_.Pump();
+    EXPECT_FALSE(IsFontFamilyInstalled(L"Barlab ITF")) << "released with the window";
 }
 
 // Counts the pixels of exactly `color` that a control shows on screen.
