@@ -14,6 +14,11 @@ cmake --preset native-sanitize
 cmake --build --preset native-sanitize --target encoder_test
 ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF)'
 
+# Coverage-guided fuzzing of the encoder with Clang's libFuzzer, for CODBAR_FUZZ_SECONDS (60).
+cmake --preset fuzz
+cmake --build --preset fuzz
+ctest --preset fuzz
+
 cmake --preset windows
 cmake --build --preset windows
 
