@@ -6,13 +6,9 @@
 namespace itf {
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int DigitValue(char c) {
-    return c - '0';
-}
+int DigitValue(char c) { return c - '0'; }
 
 }  // namespace
 
@@ -21,8 +17,9 @@ char CheckDigit(const std::string& digits) {
     // last decimal digit, so it is kept reduced and cannot overflow.
     unsigned sum = 0;
     for (std::size_t fromRight = 0; fromRight < digits.size(); ++fromRight) {
-        const int weight = fromRight % 2 == 0 ? 3 : 1;
-        sum = (sum + weight * DigitValue(digits[digits.size() - 1 - fromRight])) % 10;
+        const unsigned weight = fromRight % 2 == 0 ? 3u : 1u;
+        const auto digit = static_cast<unsigned>(DigitValue(digits[digits.size() - 1 - fromRight]));
+        sum = (sum + weight * digit) % 10;
     }
     return static_cast<char>('0' + (10 - sum) % 10);
 }

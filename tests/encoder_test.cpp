@@ -26,9 +26,7 @@ struct EncodeCase {
     std::string expectedChaine;      // the working copy after the call
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) {
-    *os << '"' << c.input << "\" key=" << c.key;
-}
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << '"' << c.input << "\" key=" << c.key; }
 
 class EncodeITFCases : public ::testing::TestWithParam<EncodeCase> {};
 

@@ -6,10 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "clipboard.h"
 #include "code_text.h"
 #include "dpi.h"
 #include "itf_encoder.h"
 #include "resource_ids.h"
+#include "web_link.h"
 
 namespace codbar {
 namespace {
@@ -52,13 +54,21 @@ std::size_t IndexOf(ControlId id) {
 
 constexpr UINT_PTR kPreviewBoxSubclass = 1;
 
+}  // namespace
+
 // A multi-line text box asks the dialog keyboard interface for every key, which would keep Tab
-// in the preview box and let Esc close the window. It only needs the arrows to scroll.
-LRESULT CALLBACK PreviewBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                DWORD_PTR) noexcept {
+// in the preview box and let Esc close the window. It only needs the arrows to scroll. A click
+// in it is the preview's Click event.
+LRESULT CALLBACK MainForm::PreviewBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR form) noexcept {
     switch (msg) {
         case WM_GETDLGCODE:
             return DefSubclassProc(hwnd, msg, wParam, lParam) & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+        case WM_LBUTTONUP: {
+            const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+            reinterpret_cast<MainForm*>(form)->label1_Click();
+            return result;
+        }
         case WM_NCDESTROY:
             RemoveWindowSubclass(hwnd, PreviewBoxProc, kPreviewBoxSubclass);
             break;
@@ -67,8 +77,6 @@ LRESULT CALLBACK PreviewBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
-
-}  // namespace
 
 MainForm::~MainForm() {
     if (hwnd_) {
@@ -113,9 +121,7 @@ bool MainForm::Create(HINSTANCE instance, int showCommand) {
     return true;
 }
 
-HWND MainForm::Control(ControlId id) const {
-    return controls_[IndexOf(id)];
-}
+HWND MainForm::Control(ControlId id) const { return controls_[IndexOf(id)]; }
 
 LRESULT CALLBACK MainForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     if (msg == WM_NCCREATE) {
@@ -186,7 +192,8 @@ bool MainForm::OnCreate() {
         SendMessageW(Control(id), EM_SETLIMITTEXT, 0, 0);
     }
 
-    SetWindowSubclass(Control(ControlId::label1), PreviewBoxProc, kPreviewBoxSubclass, 0);
+    SetWindowSubclass(Control(ControlId::label1), PreviewBoxProc, kPreviewBoxSubclass,
+                      reinterpret_cast<DWORD_PTR>(this));
 
     ApplyDpi(DpiOfWindow(hwnd_));
     SetFocus(Control(ControlId::Text1));
@@ -194,6 +201,8 @@ bool MainForm::OnCreate() {
 }
 
 void MainForm::OnCommand(int id, int notification) {
+    // BN_CLICKED and STN_CLICKED are both 0: a click on a button or on a link label.
+    const bool clicked = notification == BN_CLICKED;
     switch (static_cast<ControlId>(id)) {
         case ControlId::Text1:
             if (notification == EN_CHANGE) {
@@ -201,8 +210,28 @@ void MainForm::OnCommand(int id, int notification) {
             }
             break;
         case ControlId::COkey:
-            if (notification == BN_CLICKED) {
+            if (clicked) {
                 COkey_Click();
+            }
+            break;
+        case ControlId::Command2:
+            if (clicked) {
+                Command2_Click();
+            }
+            break;
+        case ControlId::Command1:
+            if (clicked) {
+                Command1_Click();
+            }
+            break;
+        case ControlId::Label6:
+            if (clicked) {
+                Label6_Click();
+            }
+            break;
+        case ControlId::Label8:
+            if (clicked) {
+                Label8_Click();
             }
             break;
         default:
@@ -250,9 +279,7 @@ void MainForm::OnActivate(bool active) {
     }
 }
 
-void MainForm::OnDestroy() {
-    PostQuitMessage(0);
-}
+void MainForm::OnDestroy() { PostQuitMessage(0); }
 
 void MainForm::OnNcDestroy() {
     // The controls are gone: release what they drew with.
@@ -274,8 +301,24 @@ void MainForm::Text1_Change() {
     SetWindowTextW(Control(ControlId::label1), code.c_str());
 }
 
-void MainForm::COkey_Click() {
-    Text1_Change();
+void MainForm::COkey_Click() { Text1_Change(); }
+
+void MainForm::Command2_Click() {
+    // Copy: what label5 shows, start and stop characters included. A clipboard that another
+    // program keeps open is given up on after a short wait, without a word.
+    ReplaceClipboardText(hwnd_, WindowText(Control(ControlId::label5)));
+}
+
+void MainForm::Command1_Click() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+void MainForm::label1_Click() { SetFocus(Control(ControlId::Text1)); }
+
+void MainForm::Label6_Click() { OpenWebPage(ShellExecuteA(), hwnd_, FrenchPageUrl()); }
+
+void MainForm::Label8_Click() { OpenWebPage(ShellExecuteA(), hwnd_, EnglishPageUrl()); }
+
+ShellExecuteAFunction MainForm::ShellExecuteA() const {
+    return shellExecuteForTesting_ ? shellExecuteForTesting_ : SystemShellExecuteA();
 }
 
 void MainForm::ApplyDpi(UINT dpi) {

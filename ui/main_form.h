@@ -8,6 +8,7 @@
 
 #include "barcode_font.h"
 #include "layout.h"
+#include "web_link.h"
 #include "win_handles.h"
 
 namespace codbar {
@@ -30,8 +31,15 @@ class MainForm {
     HWND hwnd() const { return hwnd_; }
     HWND Control(ControlId id) const;
 
+    // Replaces the shell call of the web links, for tests; null restores the real one.
+    void SetShellExecuteForTesting(ShellExecuteAFunction shellExecute) {
+        shellExecuteForTesting_ = shellExecute;
+    }
+
   private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+    static LRESULT CALLBACK PreviewBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR id, DWORD_PTR form) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
 
     bool OnCreate();
@@ -47,6 +55,14 @@ class MainForm {
     void Text1_Change();
     void COkey_Click();
 
+    // Commands.
+    void Command2_Click();  // Copy
+    void Command1_Click();  // Close
+    void label1_Click();    // focus back to the input
+    void Label6_Click();    // French page
+    void Label8_Click();    // English page
+    ShellExecuteAFunction ShellExecuteA() const;
+
     void ApplyDpi(UINT dpi);
     HFONT FontFor(FontRole role) const;
 
@@ -61,6 +77,7 @@ class MainForm {
     UniqueFont linkFont_;
     UniqueFont barcodeFont_;
     UniqueCursor linkCursor_;
+    ShellExecuteAFunction shellExecuteForTesting_ = nullptr;
 };
 
 }  // namespace codbar

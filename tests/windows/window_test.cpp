@@ -17,9 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-LONG_PTR Style(HWND hwnd) {
-    return GetWindowLongPtrW(hwnd, GWL_STYLE);
-}
+LONG_PTR Style(HWND hwnd) { return GetWindowLongPtrW(hwnd, GWL_STYLE); }
 
 TEST_F(WindowTest, OpensEmptyWithTheFocusInTheInputBox) {
     EXPECT_EQ(ui_.Text(ControlId::Text1), L"");
