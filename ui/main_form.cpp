@@ -161,6 +161,9 @@ LRESULT MainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept
         case WM_ACTIVATE:
             OnActivate(LOWORD(wParam) != WA_INACTIVE);
             return 0;
+        case WM_ENDSESSION:
+            OnEndSession(wParam != FALSE);
+            return 0;
         case WM_DESTROY:
             OnDestroy();
             return 0;
@@ -276,6 +279,14 @@ void MainForm::OnActivate(bool active) {
         focusBeforeDeactivation_ = GetFocus();
     } else if (focusBeforeDeactivation_ && IsChild(hwnd_, focusBeforeDeactivation_)) {
         SetFocus(focusBeforeDeactivation_);
+    }
+}
+
+void MainForm::OnEndSession(bool ending) {
+    // The session ends: close as the Close button does, so that the program ends with status 0
+    // before Windows would have to stop it.
+    if (ending) {
+        DestroyWindow(hwnd_);
     }
 }
 

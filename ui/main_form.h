@@ -48,6 +48,7 @@ class MainForm {
     bool OnSetCursor(HWND underCursor);
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     void OnActivate(bool active);
+    void OnEndSession(bool ending);
     void OnDestroy();
     void OnNcDestroy();
 
