@@ -109,7 +109,11 @@ TEST_P(AccessKeys, AltCCopiesAndAltFClosesFromAnyControl) {
 INSTANTIATE_TEST_SUITE_P(FromEveryControl, AccessKeys,
                          ::testing::Values(ControlId::Text1, ControlId::COkey, ControlId::label1,
                                            ControlId::label5, ControlId::Command1,
-                                           ControlId::Command2));
+                                           ControlId::Command2),
+                         [](const ::testing::TestParamInfo<ControlId>& info) {
+                             const std::wstring name = SpecOf(info.param).name;
+                             return std::string(name.begin(), name.end());
+                         });
 
 TEST_F(WindowTest, EnterAndEscDoNothingAnywhere) {
     ui_.Type(L"12");
