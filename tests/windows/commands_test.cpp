@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(FromEveryControl, AccessKeys,
                          ::testing::Values(ControlId::Text1, ControlId::COkey, ControlId::label1,
                                            ControlId::label5, ControlId::Command1,
                                            ControlId::Command2),
-                         [](const ::testing::TestParamInfo<ControlId>& info) {
-                             const std::wstring name = SpecOf(info.param).name;
+                         [](const ::testing::TestParamInfo<ControlId>& param) {
+                             const std::wstring name = SpecOf(param.param).name;
                              return std::string(name.begin(), name.end());
                          });
 

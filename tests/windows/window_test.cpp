@@ -350,19 +350,21 @@ TEST_F(WindowTest, ALongCodeStringStaysOnOneLineAndScrollsSideways) {
         << "the line is wider than the box";
 }
 
-// Past the 32,766 characters that 16-bit counters would allow. (Wine's edit control takes time
-// that grows with the square of a run of digits, so the million-digit paste is measured in the
-// benchmark rather than run here.)
-TEST_F(WindowTest, APasteOfFortyThousandDigitsGivesTheWholeCodeString) {
-    const std::wstring digits = Digits(40'000);
+// Long pastes, past the 32,766 characters that 16-bit counters would allow. (Wine's edit control
+// lays out a run of digits in time that grows with the square of its length: a million digits
+// would take about half an hour in the input box alone, so that size is left to the benchmark.)
+class LongPaste : public WindowTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LongPaste, GivesTheWholeCodeStringAndKeepsConverting) {
+    const std::wstring digits = Digits(GetParam());
     SetClipboardText(digits);
     ui_.Press('V', {VK_CONTROL});
     EXPECT_EQ(ui_.Text(ControlId::Text1), digits);
     const std::wstring code = ui_.Text(ControlId::label5);
-    ASSERT_EQ(code.size(), 20'002u);
+    ASSERT_EQ(code.size(), digits.size() / 2 + 2);
     EXPECT_EQ(code.front(), L'\u00c9');
     EXPECT_EQ(code.back(), L'\u00ca');
-    for (std::size_t pair = 0; pair < 20'000; ++pair) {
+    for (std::size_t pair = 0; pair < digits.size() / 2; ++pair) {
         const int value = (digits[2 * pair] - L'0') * 10 + (digits[2 * pair + 1] - L'0');
         ASSERT_EQ(code[pair + 1], static_cast<wchar_t>(value < 94 ? value + 33 : value + 101))
             << pair;
@@ -374,6 +376,12 @@ TEST_F(WindowTest, APasteOfFortyThousandDigitsGivesTheWholeCodeString) {
     ui_.Press(VK_BACK);
     EXPECT_EQ(ui_.Text(ControlId::label5), code);
 }
+
+INSTANTIATE_TEST_SUITE_P(Past16BitCounters, LongPaste,
+                         ::testing::Values(std::size_t{40'000}, std::size_t{100'000}),
+                         [](const ::testing::TestParamInfo<std::size_t>& param) {
+                             return std::to_string(param.param) + "Digits";
+                         });
 
 }  // namespace
 }  // namespace codbar::testing
