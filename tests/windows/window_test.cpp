@@ -180,6 +180,22 @@ TEST_F(WindowTest, TheOwnBarcodeFontIsPrivateAndGoesWithTheWindow) {
     EXPECT_FALSE(IsFontFamilyInstalled(L"Barlab ITF")) << "released with the window";
 }
 
+TEST(InstalledBarcodeFont, IsPreferredToTheProgramsOwn) {
+    const std::wstring stand_in = PathBesideTestProgram(L"installed-barcode-font.ttf");
+    ASSERT_GT(AddFontResourceExW(stand_in.c_str(), FR_PRIVATE, nullptr), 0);
+    {
+        MainForm form;
+        ASSERT_TRUE(form.Create(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
+        HWND preview = GetDlgItem(form.hwnd(), static_cast<int>(ControlId::label1));
+        const LOGFONTW lf = FontOf(preview);
+        EXPECT_STREQ(lf.lfFaceName, L"Code 2 de 5 entrelacé");
+        EXPECT_EQ(lf.lfCharSet, SYMBOL_CHARSET);
+        EXPECT_EQ(lf.lfHeight, -120);
+        EXPECT_EQ(ChosenFace(preview), L"Code 2 de 5 entrelacé");
+    }
+    RemoveFontResourceExW(stand_in.c_str(), FR_PRIVATE, nullptr);
+}
+
 // Counts the pixels of exactly `color` that a control shows on screen.
 int PixelsOfColour(HWND control, COLORREF color) {
     RECT r{};
