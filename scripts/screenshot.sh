@@ -22,14 +22,7 @@ wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$dpi" 
 codbar_wine_restart
 
 wine build/windows/bin/codbar.exe >/dev/null 2>&1 &
-for _ in $(seq 100); do
-    id=$(xdotool search --name "Codes barre 2 de 5" 2>/dev/null | head -1) && [ -n "$id" ] && break
-    sleep 0.1
-done
-[ -n "${id:-}" ] || { echo "the window did not open" >&2; exit 1; }
-sleep 1
-# No window manager: give the window the X input focus directly.
-xdotool windowfocus --sync "$id" 2>/dev/null || true
+id=$(codbar_wait_for_window "Codes barre 2 de 5")
 xdotool type --delay 50 1234567
 xdotool key --delay 100 Tab Tab Tab Tab Tab space
 sleep 1

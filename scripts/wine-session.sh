@@ -48,6 +48,21 @@ codbar_wine_start() {
     wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
+# Prints the X window id of the first window whose title contains $1, waiting up to 10 s for it
+# to open, and gives it the input focus (there is no window manager to do it).
+codbar_wait_for_window() {
+    local id=
+    for _ in $(seq 100); do
+        id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || { echo "no window titled '$1' opened" >&2; return 1; }
+    sleep 0.5
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    echo "$id"
+}
+
 # Starts Wine again, e.g. after a registry setting that is read at start.
 codbar_wine_restart() {
     wineserver -k 2>/dev/null || true

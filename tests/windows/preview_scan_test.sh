@@ -4,21 +4,14 @@
 #   preview_scan_test.sh PROGRAM.exe OUTPUT.png
 # Runs in the Wine session and display of scripts/test.sh.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/wine-session.sh"
 program=$1
 shot=$2
 wine "$program" >/dev/null 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
-id=
-for _ in $(seq 100); do
-    id=$(xdotool search --name "Codes barre 2 de 5" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.1
-done
-[ -n "$id" ] || { echo "the window did not open" >&2; exit 1; }
-sleep 0.5
-xdotool windowfocus --sync "$id" 2>/dev/null || true
+id=$(codbar_wait_for_window "Codes barre 2 de 5")
 xdotool type --delay 30 1234567
 # From the input box, the fifth Tab reaches the check box; Space ticks it.
 xdotool key --delay 50 Tab Tab Tab Tab Tab space
