@@ -204,38 +204,32 @@ bool MainForm::OnCreate() {
 }
 
 void MainForm::OnCommand(int id, int notification) {
-    // BN_CLICKED and STN_CLICKED are both 0: a click on a button or on a link label.
-    const bool clicked = notification == BN_CLICKED;
+    if (static_cast<ControlId>(id) == ControlId::Text1) {
+        if (notification == EN_CHANGE) {
+            Text1_Change();
+        }
+        return;
+    }
+    // BN_CLICKED and STN_CLICKED are both 0: a click on a button or on a link label. A second
+    // click that makes a double click opens nothing more.
+    if (notification != BN_CLICKED) {
+        return;
+    }
     switch (static_cast<ControlId>(id)) {
-        case ControlId::Text1:
-            if (notification == EN_CHANGE) {
-                Text1_Change();
-            }
-            break;
         case ControlId::COkey:
-            if (clicked) {
-                COkey_Click();
-            }
+            COkey_Click();
             break;
         case ControlId::Command2:
-            if (clicked) {
-                Command2_Click();
-            }
+            Command2_Click();
             break;
         case ControlId::Command1:
-            if (clicked) {
-                Command1_Click();
-            }
+            Command1_Click();
             break;
         case ControlId::Label6:
-            if (clicked) {
-                Label6_Click();
-            }
+            Label6_Click();
             break;
         case ControlId::Label8:
-            if (clicked) {
-                Label8_Click();
-            }
+            Label8_Click();
             break;
         default:
             break;

@@ -201,6 +201,14 @@ TEST_F(WindowTest, EachLinkMakesOneShellCallWithItsUrl) {
     EXPECT_EQ(shellCalls[0].file, links[1].url);
 }
 
+TEST_F(WindowTest, ADoubleClickOnALinkOpensThePageOnce) {
+    form_.SetShellExecuteForTesting(RecordShellExecuteA);
+    shellCalls.clear();
+    ui_.Click(Get(ControlId::Label6));
+    ui_.Click(Get(ControlId::Label6));
+    EXPECT_EQ(shellCalls.size(), 1u);
+}
+
 TEST(ShellBinding, ShellExecuteAComesFromShell32InTheSystemFolder) {
     const ShellExecuteAFunction bound = SystemShellExecuteA();
     ASSERT_NE(bound, nullptr);
