@@ -11,7 +11,7 @@ run_packages=(
 )
 test_packages=(
     googletest libbenchmark-dev
-    libfreetype-dev libzbar-dev zbar-tools python3-fonttools
+    python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools
     clang libclang-rt-14-dev
     xdotool imagemagick
 )
