@@ -12,7 +12,7 @@ run_packages=(
 test_packages=(
     googletest libbenchmark-dev
     python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools
-    clang libclang-rt-14-dev
+    clang
     xdotool imagemagick
 )
 
@@ -21,20 +21,38 @@ if [ "${1:-test}" = test ]; then
     packages+=("${test_packages[@]}")
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_of() {
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            echo "$p"
+        fi
+    done
+}
 
-echo "Installing: ${missing[*]}"
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "Run as root or install sudo to install: ${missing[*]}" >&2; exit 1; }
-    sudo=(sudo)
+apt_install() {
+    [ $# -eq 0 ] && return 0
+    echo "Installing: $*"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "Run as root or install sudo to install: $*" >&2; exit 1; }
+        sudo=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    if [ -z "${codbar_apt_updated:-}" ]; then
+        "${sudo[@]}" apt-get update -q
+        codbar_apt_updated=1
+    fi
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "$@"
+}
+
+# shellcheck disable=SC2046
+apt_install $(missing_of "${packages[@]}")
+
+# The fuzzer's runtime comes with the clang of the distribution, whatever its version.
+if [ "${1:-test}" = test ] && command -v clang >/dev/null; then
+    runtime="libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+    if [ -n "$(missing_of "$runtime")" ] && apt-cache show "$runtime" >/dev/null 2>&1; then
+        apt_install "$runtime"
+    fi
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
