@@ -336,11 +336,22 @@ void MainForm::ApplyDpi(UINT dpi) {
     std::swap(linkFont_, linkFont);
     std::swap(barcodeFont_, barcodeFont);
 
-    const SIZE size = WindowSizeForClient(TwipsToPixels(kClientWidthTwips, dpi),
-                                          TwipsToPixels(kClientHeightTwips, dpi), kWindowStyle,
-                                          kWindowExStyle, dpi);
+    const int clientWidth = TwipsToPixels(kClientWidthTwips, dpi);
+    const int clientHeight = TwipsToPixels(kClientHeightTwips, dpi);
+    const SIZE size =
+        WindowSizeForClient(clientWidth, clientHeight, kWindowStyle, kWindowExStyle, dpi);
     SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    // The frame Windows draws is not always the one of the new DPI: a per-monitor (V1) window,
+    // which is what the manifest gets before Windows 10 1703, keeps the title bar and borders of
+    // the system DPI on every monitor. Whatever the frame, the client area is the layout's.
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    if (client.right != clientWidth || client.bottom != clientHeight) {
+        SetWindowPos(hwnd_, nullptr, 0, 0, size.cx + clientWidth - client.right,
+                     size.cy + clientHeight - client.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
 
     for (const ControlSpec& spec : kControls) {
         HWND control = Control(spec.id);
