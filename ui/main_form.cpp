@@ -44,12 +44,7 @@ std::wstring WindowText(HWND hwnd) {
 }
 
 std::size_t IndexOf(ControlId id) {
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (kControls[i].id == id) {
-            return i;
-        }
-    }
-    return 0;
+    return static_cast<std::size_t>(&SpecOf(id) - kControls.data());
 }
 
 constexpr UINT_PTR kPreviewBoxSubclass = 1;
