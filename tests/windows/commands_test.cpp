@@ -13,6 +13,7 @@
 
 #include "child_process.h"
 #include "main_form.h"
+#include "program_process.h"
 #include "web_link.h"
 #include "window_fixture.h"
 
@@ -224,54 +225,16 @@ TEST(ShellBinding, ShellExecuteAComesFromShell32InTheSystemFolder) {
     EXPECT_EQ(_wcsnicmp(loaded, system, wcslen(system)), 0) << "loaded from the system folder";
 }
 
-// The program itself, in its own process.
-HWND FindProgramWindow(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        HWND found;
-    } search{processId, nullptr};
-    for (int attempt = 0; attempt < 200 && !search.found; ++attempt) {
-        EnumWindows(
-            [](HWND hwnd, LPARAM param) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(param);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(hwnd, &owner);
-                wchar_t className[64]{};
-                GetClassNameW(hwnd, className, 64);
-                if (owner == s->processId && wcscmp(className, MainForm::kClassName) == 0) {
-                    s->found = hwnd;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (!search.found)
-            Sleep(50);
-    }
-    return search.found;
-}
-
-class Program : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(program_.started());
-        window_ = FindProgramWindow(program_.id());
-        ASSERT_NE(window_, nullptr) << "the program's window did not open";
-        SetForegroundWindow(window_);
-    }
-    ChildProcess program_{L"\"" + PathBesideTestProgram(L"codbar.exe") + L"\""};
-    HWND window_ = nullptr;
-};
-
 TEST_F(Program, AltFEndsTheProgramWithStatusZero) {
     UiDriver(window_).Press('F', {VK_MENU});
-    EXPECT_EQ(program_.Wait(10000), 0u);
+    ExpectEndedCleanly();
 }
 
 TEST_F(Program, TheCloseBoxEndsTheProgramWithStatusZero) {
-    // What the close box of the title bar sends.
+    // What the close box of the title bar sends, and the Close of the program's menu on the
+    // taskbar too.
     PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(program_.Wait(10000), 0u);
+    ExpectEndedCleanly();
 }
 
 }  // namespace
