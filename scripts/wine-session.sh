@@ -41,10 +41,13 @@ codbar_wine_start() {
     wineserver -k 2>/dev/null || true
     wineserver -w
     wineserver -p
-    # No window manager draws frames under Xvfb: Wine draws the title bar and border itself, and
-    # does not wait for a window manager when a window is hidden.
-    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1 </dev/null
-    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1 </dev/null
+    # Under our own Xvfb no window manager draws frames: Wine draws the title bar and border
+    # itself and does not wait for a window manager when a window is hidden. On a desktop the
+    # window manager does both, as usual.
+    local own_frames=Y
+    [ -n "$codbar_xvfb_pid" ] && own_frames=N
+    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d $own_frames /f >/dev/null 2>&1 </dev/null
+    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d $own_frames /f >/dev/null 2>&1 </dev/null
     wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
