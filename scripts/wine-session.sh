@@ -37,6 +37,13 @@ codbar_wine_start() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot --init >/dev/null 2>&1 </dev/null
     fi
+    # Wine's own fonts (Tahoma, MS Sans Serif, Marlett for the title bar buttons) come with
+    # Debian's fonts-wine, in a folder this build of Wine does not read: the prefix's Fonts
+    # folder is read.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
+        cp -n /usr/share/wine/fonts/*.ttf "$fonts/" 2>/dev/null || true
+    fi
     # One server for the whole session: wait until any earlier one has gone, then start it.
     wineserver -k 2>/dev/null || true
     wineserver -w

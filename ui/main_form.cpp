@@ -16,9 +16,10 @@
 namespace codbar {
 namespace {
 
-// The layout was drawn for an 8-point window font; Tahoma at 8 points keeps every caption
-// inside its rectangle, including the 13-pixel rows of the English captions.
-constexpr wchar_t kWindowFontFace[] = L"Tahoma";
+// The layout was drawn for the classic 8-point window font, MS Sans Serif; its TrueType
+// successor keeps every caption inside its rectangle at any DPI (Tahoma, a little wider, would
+// clip "Voici le résultat / Here is the result :" and "Fermer / Close").
+constexpr wchar_t kWindowFontFace[] = L"Microsoft Sans Serif";
 constexpr int kWindowFontSize = 800;  // hundredths of a point
 constexpr wchar_t kLinkFontFace[] = L"MS Sans Serif";
 constexpr int kLinkFontSize = 975;

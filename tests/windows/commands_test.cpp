@@ -24,7 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 std::wstring PeerCommand(const std::wstring& arguments) {
-    return L"\"" + PathBesideTestProgram(L"clipboard_peer.exe") + L"\" " + arguments;
+    return L"\"" + PathBesideTestProgram(L"peer_program.exe") + L"\" " + arguments;
 }
 
 // What another program reads from the clipboard: the Unicode text, then the ANSI text.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "barcode_font.h"
+#include "child_process.h"
 #include "window_fixture.h"
 
 namespace codbar::testing {
@@ -172,6 +173,11 @@ TEST_F(WindowTest, TheOwnBarcodeFontIsPrivateAndGoesWithTheWindow) {
     }
     ASSERT_TRUE(IsFontFamilyInstalled(L"Barlab ITF"))
         << "visible to this process while the window lives";
+    ChildProcess other(L"\"" + PathBesideTestProgram(L"peer_program.exe") +
+                       L"\" font \"Barlab ITF\"");
+    ASSERT_TRUE(other.started());
+    EXPECT_EQ(other.Wait(10000), 1u) << "another program must not see the font";
+
     if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
         GTEST_SKIP() << "Wine's RemoveFontMemResourceEx is a stub that keeps the font listed";
     }

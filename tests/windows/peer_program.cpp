@@ -1,8 +1,10 @@
-// Another program on the clipboard, for the tests of Copy:
-//   clipboard_peer read   prints the Unicode text as hexadecimal codes, then "ansi:" and the ANSI
-//                          text's bytes the same way; exit status 2 when there is no text
-//   clipboard_peer hold MS keeps the clipboard open for MS milliseconds, announcing "held" on
+// Another program, for the tests that need one beside the window:
+//   peer_program read     prints the clipboard's Unicode text as hexadecimal codes, then "ansi:"
+//                          and the ANSI text's bytes the same way; exit status 2 when there is
+//                          no text
+//   peer_program hold MS  keeps the clipboard open for MS milliseconds, announcing "held" on
 //                          stdout once it has it
+//   peer_program font F   exit status 0 when this program sees the font family F, 1 when not
 #include <windows.h>
 
 #include <cstdio>
@@ -45,11 +47,29 @@ int Hold(DWORD milliseconds) {
 
 }  // namespace
 
+int CALLBACK FoundFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+int SeesFont(const char* family) {
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    MultiByteToWideChar(CP_UTF8, 0, family, -1, lf.lfFaceName, LF_FACESIZE - 1);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &lf, FoundFamily, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "read") == 0)
         return Read();
     if (argc >= 3 && std::strcmp(argv[1], "hold") == 0)
         return Hold(std::strtoul(argv[2], nullptr, 10));
-    std::fprintf(stderr, "usage: clipboard_peer read | hold MILLISECONDS\n");
+    if (argc >= 3 && std::strcmp(argv[1], "font") == 0)
+        return SeesFont(argv[2]);
+    std::fprintf(stderr, "usage: peer_program read | hold MILLISECONDS | font FAMILY\n");
     return 64;
 }
