@@ -6,7 +6,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ pkg-config
     g++-mingw-w64-x86-64-posix mingw-w64-tools
-    wine wine64 fonts-wine fonts-liberation
+    wine wine64 fonts-wine fonts-liberation fonts-dejavu-core
     xvfb xauth x11-utils
 )
 test_packages=(
