@@ -38,19 +38,6 @@ double PointsOf(ControlKind kind) {
     }
 }
 
-RECT RectInClient(HWND window, HWND control) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-LOGFONTW FontOf(HWND control) {
-    LOGFONTW lf{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(lf), &lf);
-    return lf;
-}
-
 std::wstring CaptionOf(HWND control) {
     wchar_t caption[128]{};
     GetWindowTextW(control, caption, 128);

@@ -39,6 +39,12 @@ class UiDriver {
     mutable bool quitPosted_ = false;
 };
 
+// The font a control draws with, as it was asked for.
+LOGFONTW FontOf(HWND control);
+
+// A control's rectangle in the client coordinates of `window`.
+RECT RectInClient(HWND window, HWND control);
+
 // The Windows path of a file next to the running test program.
 std::wstring PathBesideTestProgram(std::wstring_view fileName);
 

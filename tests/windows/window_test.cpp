@@ -83,9 +83,7 @@ TEST_F(WindowTest, ClientAreaAndEveryControlStandInTheirPlacesAt96Dpi) {
         GetClassNameW(control, className, 32);
         EXPECT_EQ(_wcsicmp(className, expected.className), 0) << expected.caption;
 
-        RECT r{};
-        GetWindowRect(control, &r);
-        MapWindowPoints(HWND_DESKTOP, form_.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+        const RECT r = RectInClient(form_.hwnd(), control);
         EXPECT_EQ(r.left, expected.pixels.left) << expected.caption;
         EXPECT_EQ(r.top, expected.pixels.top) << expected.caption;
         EXPECT_EQ(r.right, expected.pixels.right) << expected.caption;
@@ -125,12 +123,6 @@ TEST_F(WindowTest, ControlsHaveTheirKindsOfBox) {
          {ControlId::Label6, ControlId::Label8, ControlId::Label7, ControlId::Label12}) {
         EXPECT_EQ(Style(Get(rightAligned)) & SS_TYPEMASK, SS_RIGHT);
     }
-}
-
-LOGFONTW FontOf(HWND control) {
-    LOGFONTW lf{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(lf), &lf);
-    return lf;
 }
 
 // The face GDI really chose for the font a control draws with.
