@@ -33,6 +33,16 @@ inline constexpr Element kStopElements[] = {W, N, N};
 // Light margin needed before the start and after the stop pattern, in modules.
 inline constexpr int kQuietZoneModules = 10;
 
+// ITF-14 (GTIN-14) proportions after GS1, in modules, for the framed fonts and images.
+// Bars 64 modules tall are 31.75 mm at the usual module of 0.495 mm.
+inline constexpr int kItf14BarModules = 64;
+// Thickness of the bearer frame around the bars and their quiet zones.
+inline constexpr int kBearerModules = 5;
+// Height of the clear-text digits, and the light gap above them (GS1 asks at least 1.02 mm,
+// two modules at 0.495 mm).
+inline constexpr int kTextDigitModules = 10;
+inline constexpr int kTextClearanceModules = 2;
+
 // Width of one pair of digits in modules: two digits of two wide and three narrow elements.
 inline constexpr int kPairModules = [] {
     int modules = 0;
