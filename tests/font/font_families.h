@@ -5,6 +5,8 @@
 #include "itf_elements.h"
 
 #include <array>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace fonttest {
@@ -16,7 +18,11 @@ struct Family {
     bool framed;
     bool text;
 
-    std::string Path() const { return std::string(CODBAR_FONT_DIR) + "/" + fileName; }
+    // The committed fonts, or those in $CODBAR_FONT_DIR (a freshly generated set, say).
+    std::string Path() const {
+        const char* dir = std::getenv("CODBAR_FONT_DIR");
+        return std::string(dir != nullptr && *dir != 0 ? dir : CODBAR_FONT_DIR) + "/" + fileName;
+    }
 
     // Text band and the light gap above it (Text families only).
     double TextTop() const { return text ? itf::kTextDigitModules : 0.0; }
@@ -44,5 +50,6 @@ inline constexpr std::array<Family, 4> kFamilies = {{
 // The horizontal bearers reach this far into the neighbouring glyphs.
 inline constexpr int kBearerOverlapModules = 1;
 
+inline void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
 }  // namespace fonttest

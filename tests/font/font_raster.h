@@ -58,7 +58,8 @@ struct Glyph {
     }
     bool Ink(int x, int y) const { return At(x, y) >= 128; }
     bool Empty() const {
-        return std::none_of(coverage.begin(), coverage.end(), [](unsigned char c) { return c != 0; });
+        return std::none_of(coverage.begin(), coverage.end(),
+                            [](unsigned char c) { return c != 0; });
     }
 };
 
@@ -74,8 +75,8 @@ inline Glyph Render(FT_Face face, FT_UInt index, FT_Int32 load = FT_LOAD_TARGET_
     if (shift != 0) {
         FT_Outline_Translate(&slot->outline, shift, 0);
     }
-    const bool mono = (load & FT_LOAD_TARGET_MONO) == FT_LOAD_TARGET_MONO &&
-                      (load & FT_LOAD_NO_HINTING) == 0;
+    const bool mono =
+        (load & FT_LOAD_TARGET_MONO) == FT_LOAD_TARGET_MONO && (load & FT_LOAD_NO_HINTING) == 0;
     if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
         throw std::runtime_error("glyph " + std::to_string(index) + " does not render");
     }
@@ -90,9 +91,10 @@ inline Glyph Render(FT_Face face, FT_UInt index, FT_Int32 load = FT_LOAD_TARGET_
     for (int y = 0; y < g.rows; ++y) {
         const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
         for (int x = 0; x < g.width; ++x) {
-            const unsigned char c = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
-                                        ? static_cast<unsigned char>(((line[x / 8] >> (7 - x % 8)) & 1) * 255)
-                                        : line[x];
+            const unsigned char c =
+                bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                    ? static_cast<unsigned char>(((line[x / 8] >> (7 - x % 8)) & 1) * 255)
+                    : line[x];
             g.coverage[static_cast<std::size_t>(y * g.width + x)] = c;
         }
     }
@@ -127,7 +129,8 @@ struct Picture {
 // Glyphs of one face at its current size, rendered once.
 class GlyphCache {
   public:
-    explicit GlyphCache(FT_Face face, FT_Int32 load = FT_LOAD_TARGET_MONO) : face_(face), load_(load) {}
+    explicit GlyphCache(FT_Face face, FT_Int32 load = FT_LOAD_TARGET_MONO)
+        : face_(face), load_(load) {}
     const Glyph& For(unsigned char code) {
         auto it = glyphs_.find(code);
         if (it == glyphs_.end()) {
@@ -190,8 +193,9 @@ class Scanner {
         if (zbar::zbar_scan_image(scanner_, image) > 0) {
             for (const zbar::zbar_symbol_t* s = zbar::zbar_image_first_symbol(image); s != nullptr;
                  s = zbar::zbar_symbol_next(s)) {
-                found.push_back(std::string(zbar::zbar_get_symbol_name(zbar::zbar_symbol_get_type(s))) +
-                                ":" + zbar::zbar_symbol_get_data(s));
+                found.push_back(
+                    std::string(zbar::zbar_get_symbol_name(zbar::zbar_symbol_get_type(s))) + ":" +
+                    zbar::zbar_symbol_get_data(s));
             }
         }
         zbar::zbar_image_destroy(image);

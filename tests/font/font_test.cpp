@@ -13,6 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <tuple>
@@ -104,9 +107,11 @@ TEST_P(FamilyFont, MapsTheCodesAsUnicodeWithNoFeatureToApply) {
     bool unicode = false;
     for (int i = 0; i < f->num_charmaps; ++i) {
         const FT_CharMap map = f->charmaps[i];
-        EXPECT_FALSE(map->platform_id == TT_PLATFORM_MICROSOFT && map->encoding_id == TT_MS_ID_SYMBOL_CS)
+        EXPECT_FALSE(map->platform_id == TT_PLATFORM_MICROSOFT &&
+                     map->encoding_id == TT_MS_ID_SYMBOL_CS)
             << "a symbol cmap makes applications treat the code string as symbols";
-        unicode |= map->platform_id == TT_PLATFORM_MICROSOFT && map->encoding_id == TT_MS_ID_UNICODE_CS;
+        unicode |=
+            map->platform_id == TT_PLATFORM_MICROSOFT && map->encoding_id == TT_MS_ID_UNICODE_CS;
     }
     EXPECT_TRUE(unicode) << "no Windows Unicode cmap";
     for (const FT_ULong tag : {FT_MAKE_TAG('G', 'S', 'U', 'B'), FT_MAKE_TAG('G', 'P', 'O', 'S')}) {
@@ -145,7 +150,8 @@ TEST_P(FamilyFont, LineMetricsHoldTheTallestGlyph) {
         EXPECT_GE(descent, static_cast<double>(bottom)) << what;
         if (!GetParam().framed) {
             // The program's preview shows the plain family at 120 px per em in 160 pixels.
-            EXPECT_LE((ascent + descent + os2->sTypoLineGap) / f->units_per_EM * 120.0, 160.0) << what;
+            EXPECT_LE((ascent + descent + os2->sTypoLineGap) / f->units_per_EM * 120.0, 160.0)
+                << what;
         }
     }
 }
@@ -236,7 +242,9 @@ class GlyphsAt : public ::testing::TestWithParam<std::tuple<Family, int>> {
     int RowAt(const Glyph& g, double modules) const {
         return g.top - static_cast<int>(std::lround(modules * PixelsPerEm() / 36.0));
     }
-    int BarRow(const Glyph& g) const { return RowAt(g, (family().BarBottom() + family().BarTop()) / 2); }
+    int BarRow(const Glyph& g) const {
+        return RowAt(g, (family().BarBottom() + family().BarTop()) / 2);
+    }
 
     Face face_{family().Path()};
 };
@@ -292,7 +300,8 @@ TEST_P(GlyphsAt, StartAndStopHaveTheirPatternsQuietZonesAndFrameEnds) {
     } else {
         EXPECT_GE(start.before, quiet) << "quiet zone before the start";
     }
-    EXPECT_THAT(Classify(start.runs, module), ElementsAreArray(itf::kStartElements)) << Join(start.runs);
+    EXPECT_THAT(Classify(start.runs, module), ElementsAreArray(itf::kStartElements))
+        << Join(start.runs);
 
     const Glyph stopGlyph = RenderCode(itf::kStopCode);
     Row stop = MeasureRow(stopGlyph, BarRow(stopGlyph));
@@ -345,10 +354,12 @@ TEST_P(GlyphsAt, NothingIsDrawnWhereNothingShouldBe) {
             const double quarter = static_cast<double>(g.advance) / 64.0 / 4.0;
             for (int half = 0; half < 2; ++half) {
                 if (textInkX[half].empty()) {
-                    faults.push_back(CodeName(code) + " has no digit in half " + std::to_string(half));
+                    faults.push_back(CodeName(code) + " has no digit in half " +
+                                     std::to_string(half));
                     continue;
                 }
-                const auto [lo, hi] = std::minmax_element(textInkX[half].begin(), textInkX[half].end());
+                const auto [lo, hi] =
+                    std::minmax_element(textInkX[half].begin(), textInkX[half].end());
                 const double centre = (*lo + *hi + 1) / 2.0;
                 if (std::abs(centre - quarter * (2 * half + 1)) > 1.5 * module) {
                     faults.push_back(CodeName(code) + " digit " + std::to_string(half) +
@@ -423,10 +434,183 @@ TEST_P(GlyphsAt, RandomCodeStringsScanBackToTheirDigits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, GlyphsAt,
-                         ::testing::Combine(::testing::ValuesIn(kFamilies), ::testing::ValuesIn(kPixelsPerEm)),
+                         ::testing::Combine(::testing::ValuesIn(kFamilies),
+                                            ::testing::ValuesIn(kPixelsPerEm)),
                          [](const ::testing::TestParamInfo<std::tuple<Family, int>>& param) {
                              return std::string(std::get<0>(param.param).psName) + "_" +
                                     std::to_string(std::get<1>(param.param)) + "ppem";
                          });
+
+// The ITF-14 frame laid out as renderers that place glyphs at fractional positions do: the pen
+// advances by the unhinted widths, and each glyph is drawn either exactly at its fractional
+// position (anti-aliased, as PDF viewers draw) or at the nearest whole pixel (as renderers that
+// cache glyph bitmaps do). No column of the top or bottom bearer may turn light, whatever the
+// fraction of a pixel the line starts at.
+class Frame : public ::testing::TestWithParam<Family> {
+  protected:
+    Face face_{GetParam().Path()};
+};
+
+TEST_P(Frame, BearerBarsStayUnbrokenAtFractionalPositions) {
+    const Family& f = GetParam();
+    std::string digits = "1540014128876";
+    const std::string code = itf::EncodeITF(digits, true);
+    std::vector<std::string> gaps;
+    // 50.5 pt (module 0.495 mm) at 96 dpi, and a module of 2.3 pixels.
+    for (const double ppem : {67.33, 82.8}) {
+        ASSERT_EQ(FT_Set_Char_Size(face_.get(), 0, static_cast<FT_F26Dot6>(std::lround(ppem * 64)),
+                                   72, 72),
+                  0);
+        const double pxPerModule = ppem / 36.0;
+        for (const bool exact : {true, false}) {
+            for (int step = 0; step < 20; ++step) {
+                constexpr int kMargin = 8;
+                const int height =
+                    static_cast<int>(std::ceil((f.FrameTop() + 2) * pxPerModule)) + 2 * kMargin;
+                const int baseline = height - kMargin;
+                FT_Pos pen = 64 * kMargin + step * 64 / 20;  // 26.6
+                const FT_Pos first = pen;
+                std::vector<std::pair<Glyph, int>> placed;
+                for (const char c : code) {
+                    const FT_UInt index =
+                        FT_Get_Char_Index(face_.get(), static_cast<unsigned char>(c));
+                    const FT_Pos fraction = exact ? (pen & 63) : 0;
+                    Glyph g = fonttest::Render(face_.get(), index, FT_LOAD_NO_HINTING, fraction);
+                    const int x =
+                        exact ? static_cast<int>(pen >> 6) : static_cast<int>((pen + 32) >> 6);
+                    pen += g.linearAdvance >> 10;
+                    placed.emplace_back(std::move(g), x);
+                }
+                fonttest::Picture picture(static_cast<int>(pen >> 6) + 2 * kMargin, height);
+                for (const auto& [g, x] : placed) {
+                    picture.Draw(g, x, baseline);
+                }
+                const int half = itf::kBearerModules / 2;
+                for (const double row : {f.FrameBottom() + half + 0.5, f.FrameTop() - half - 0.5}) {
+                    const int y = baseline - static_cast<int>(std::lround(row * pxPerModule));
+                    for (int x = static_cast<int>(first >> 6) + 2;
+                         x < static_cast<int>(pen >> 6) - 1; ++x) {
+                        if (picture.At(x, y) >= 128) {
+                            std::ostringstream os;
+                            os << ppem << " ppem, " << (exact ? "exact" : "whole-pixel")
+                               << " positions, start +" << step << "/20 px: light at x " << x
+                               << ", row " << row << " modules";
+                            gaps.push_back(os.str());
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_THAT(gaps, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Framed, Frame, ::testing::Values(kFamilies[2], kFamilies[3]),
+                         FamilyTestName);
+
+// tesseract, digits only, reads the clear text of the Text families back. The texts are batched:
+// each page holds 100 lines of clear text (the rows under the bars of a laid-out code string),
+// and tesseract reads a whole page at a time.
+std::vector<std::string> ReadDigits(const fonttest::Picture& page, const std::string& path) {
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "P5\n" << page.width << ' ' << page.height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(page.pixels.data()),
+                  static_cast<std::streamsize>(page.pixels.size()));
+    }
+    const std::string command =
+        "tesseract '" + path + "' stdout --psm 6 -c tessedit_char_whitelist=0123456789 2>/dev/null";
+    std::vector<std::string> lines;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return lines;
+    }
+    std::string line;
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+        if (c == '\n') {
+            if (!line.empty()) {
+                lines.push_back(line);
+            }
+            line.clear();
+        } else if (c >= '0' && c <= '9') {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return lines;
+}
+
+class ClearText : public ::testing::TestWithParam<Family> {
+  protected:
+    Face face_{GetParam().Path()};
+};
+
+TEST_P(ClearText, TesseractReadsBackTheDigitsOfEveryCode) {
+    constexpr int kOcrPixelsPerEm = 84;  // digits 23 pixels tall
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face_.get(), 0, kOcrPixelsPerEm), 0);
+    const double pxPerModule = kOcrPixelsPerEm / 36.0;
+    const int textTop = static_cast<int>(std::ceil(itf::kTextDigitModules * pxPerModule)) + 3;
+    const int lineHeight = 2 * textTop;
+    constexpr int kLinesPerPage = 100;
+    fonttest::GlyphCache glyphs(face_.get());
+
+    const auto inputs = RandomInputs(1000, 20240102);
+    std::vector<std::string> faults;
+    const std::string dir = ::testing::TempDir();
+    for (std::size_t first = 0; first < inputs.size(); first += kLinesPerPage) {
+        const std::size_t count = std::min<std::size_t>(kLinesPerPage, inputs.size() - first);
+        std::vector<std::string> expected;
+        std::vector<fonttest::Picture> strips;
+        int width = 0;
+        for (std::size_t i = first; i < first + count; ++i) {
+            std::string digits = inputs[i].first;
+            const std::string code = itf::EncodeITF(digits, inputs[i].second);
+            expected.push_back(digits);
+            int baseline = 0;
+            strips.push_back(fonttest::LayOut(glyphs, code, 16, &baseline));
+            // Keep only the clear text: the rows from above the digits to below the baseline.
+            fonttest::Picture text(strips.back().width, textTop + 3);
+            for (int y = 0; y < text.height; ++y) {
+                for (int x = 0; x < text.width; ++x) {
+                    text.At(x, y) = strips.back().At(x, baseline - textTop + y);
+                }
+            }
+            strips.back() = std::move(text);
+            width = std::max(width, strips.back().width);
+        }
+        fonttest::Picture page(width, lineHeight * static_cast<int>(count) + textTop);
+        for (std::size_t i = 0; i < count; ++i) {
+            for (int y = 0; y < strips[i].height; ++y) {
+                for (int x = 0; x < strips[i].width; ++x) {
+                    page.At(x, textTop / 2 + static_cast<int>(i) * lineHeight + y) =
+                        strips[i].At(x, y);
+                }
+            }
+        }
+        const std::vector<std::string> read =
+            ReadDigits(page, dir + "/" + GetParam().psName + "-ocr-page" +
+                                 std::to_string(first / kLinesPerPage) + ".pgm");
+        if (read.size() != expected.size()) {
+            faults.push_back("page from " + std::to_string(first) + ": " +
+                             std::to_string(read.size()) + " lines read, " +
+                             std::to_string(expected.size()) + " printed");
+            continue;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (read[i] != expected[i]) {
+                faults.push_back(expected[i] + " read as " + read[i]);
+            }
+        }
+    }
+    EXPECT_THAT(faults, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFamilies, ClearText, ::testing::Values(kFamilies[1], kFamilies[3]),
+                         FamilyTestName);
 
 }  // namespace
