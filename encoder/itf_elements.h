@@ -1,9 +1,10 @@
 // Bar and space widths of Interleaved 2 of 5, in modules.
 //
-// This table is the only description of the symbol in the project: scripts/make_font.py reads
-// the digit rows, the start and stop patterns and the quiet zone from this file with regular
-// expressions when it draws the Barlab ITF font, and the font tests check the rendered glyphs
-// against it. Keep each digit row on its own line in the form `{N, N, W, W, N},  // 0`.
+// This table is the only description of the symbol in the project: font/make_fonts.py reads
+// the digit rows, the start and stop patterns, the quiet zone and the ITF-14 proportions from this
+// file with regular expressions when it draws the Barlab ITF fonts, and the font tests check the
+// rendered glyphs against it. Keep each digit row on its own line in the form
+// `{N, N, W, W, N},  // 0`.
 #pragma once
 
 namespace itf {

@@ -14,6 +14,7 @@ test_packages=(
     python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools
     clang
     xdotool imagemagick
+    fonts-ocr-b python3-pil tesseract-ocr poppler-utils libreoffice-writer
 )
 
 packages=("${run_packages[@]}")

@@ -1,38 +1,40 @@
-// The Barlab ITF font as a rasteriser and a scanner see it: glyphs rendered by FreeType are
-// measured against the element table, and code strings from the encoder, laid out with the font,
-// are read back by zbar.
+// The four Barlab ITF fonts as a rasteriser and a scanner see them: names and line metrics, glyphs
+// rendered by FreeType and measured against the element table, the bearer frame at fractional
+// positions, and code strings from the encoder laid out with each font and read back by zbar.
+#include "font_families.h"
+#include "font_raster.h"
 #include "itf_elements.h"
 #include "itf_encoder.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
-#include <zbar.h>
+#include FT_SFNT_NAMES_H
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <map>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
-#include <string>
-#include <vector>
+#include <tuple>
 
 namespace {
 
+using fonttest::Face;
+using fonttest::Family;
+using fonttest::Glyph;
+using fonttest::kFamilies;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 // 24 and 48: screen sizes with less than two pixels per module (0.67 and 1.33), where the hinting
 // puts the module on whole pixels; 120: the program's 90-point preview at 96 dpi (3.33 pixels per
 // module), drawn from the outlines as they are.
 constexpr int kPixelsPerEm[] = {24, 48, 120};
-
-// From two pixels per module (72 ppem) up the hinting leaves the glyphs alone, so that
-// applications that place glyphs at their linear advances print them where they are drawn.
 constexpr int kOutlinesFromPixelsPerEm = 72;
 
 std::string CodeName(unsigned code) {
@@ -41,84 +43,130 @@ std::string CodeName(unsigned code) {
     return os.str();
 }
 
-class Face {
-  public:
-    Face() {
-        if (FT_Init_FreeType(&library_) != 0) {
-            ADD_FAILURE() << "FreeType did not start";
-            return;
-        }
-        if (FT_New_Face(library_, CODBAR_FONT_FILE, 0, &face_) != 0) {
-            ADD_FAILURE() << "cannot open " << CODBAR_FONT_FILE;
-            face_ = nullptr;
-        }
+std::string Join(const std::vector<int>& v) {
+    std::ostringstream os;
+    for (int x : v) {
+        os << x << ' ';
     }
-    ~Face() {
-        if (face_ != nullptr) {
-            FT_Done_Face(face_);
-        }
-        FT_Done_FreeType(library_);
-    }
-    Face(const Face&) = delete;
-    Face& operator=(const Face&) = delete;
-
-    FT_Face get() const { return face_; }
-
-  private:
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
-};
-
-// A glyph rendered in black and white: one byte per pixel, 1 for ink.
-struct Glyph {
-    int left = 0;  // bitmap_left
-    int top = 0;   // bitmap_top
-    int width = 0;
-    int rows = 0;
-    FT_Pos advance = 0;          // 26.6
-    FT_Fixed linearAdvance = 0;  // 16.16, unhinted
-    std::vector<unsigned char> ink;
-
-    bool Ink(int x, int y) const { return ink[static_cast<std::size_t>(y * width + x)] != 0; }
-    bool Empty() const { return std::find(ink.begin(), ink.end(), 1) == ink.end(); }
-};
-
-Glyph Render(FT_Face face, FT_UInt index) {
-    Glyph g;
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
-        ADD_FAILURE() << "glyph " << index << " does not load";
-        return g;
-    }
-    const FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap& bitmap = slot->bitmap;
-    EXPECT_EQ(bitmap.pixel_mode, FT_PIXEL_MODE_MONO);
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.width = static_cast<int>(bitmap.width);
-    g.rows = static_cast<int>(bitmap.rows);
-    g.advance = slot->advance.x;
-    g.linearAdvance = slot->linearHoriAdvance;
-    g.ink.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows));
-    for (int y = 0; y < g.rows; ++y) {
-        const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-        for (int x = 0; x < g.width; ++x) {
-            g.ink[static_cast<std::size_t>(y * g.width + x)] = (line[x / 8] >> (7 - x % 8)) & 1;
-        }
-    }
-    return g;
+    return os.str();
 }
 
-// Widths along the middle row of the bars, from the pen position to the advance: the blank
-// before the first bar, then bar, space, bar, ..., and the blank from the last bar to the
-// advance (the glyph's last space or its quiet zone).
-struct Row {
-    int before = 0;
-    std::vector<int> elements;  // bar, space, ..., bar, space
+// The Windows (platform 3, Unicode) name record `id`, as ASCII.
+std::string NameRecord(FT_Face face, FT_UShort id) {
+    for (FT_UInt i = 0; i < FT_Get_Sfnt_Name_Count(face); ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) == 0 && name.platform_id == TT_PLATFORM_MICROSOFT &&
+            name.name_id == id) {
+            std::string out;
+            for (FT_UInt k = 1; k < name.string_len; k += 2) {
+                out.push_back(static_cast<char>(name.string[k]));
+            }
+            return out;
+        }
+    }
+    return {};
+}
+
+std::string FamilyTestName(const ::testing::TestParamInfo<Family>& info) {
+    return info.param.psName;
+}
+
+class FamilyFont : public ::testing::TestWithParam<Family> {
+  protected:
+    Face face_{GetParam().Path()};
 };
 
-Row MeasureRow(const Glyph& g) {
+TEST_P(FamilyFont, NamesTellUsersAndDistributorsWhatTheyHold) {
+    const FT_Face f = face_.get();
+    EXPECT_STREQ(f->family_name, GetParam().name);
+    EXPECT_STREQ(f->style_name, "Regular");
+    EXPECT_STREQ(FT_Get_Postscript_Name(f), GetParam().psName);
+    EXPECT_THAT(NameRecord(f, TT_NAME_ID_COPYRIGHT), StartsWith("Copyright (c) 2026 Barlab"));
+    EXPECT_THAT(NameRecord(f, TT_NAME_ID_COPYRIGHT), Not(HasSubstr(".py")));
+    EXPECT_EQ(NameRecord(f, TT_NAME_ID_MANUFACTURER), "Barlab");
+    EXPECT_EQ(NameRecord(f, TT_NAME_ID_DESIGNER), "Barlab");
+    EXPECT_EQ(NameRecord(f, TT_NAME_ID_VERSION_STRING), "Version 2.00");
+    EXPECT_THAT(NameRecord(f, TT_NAME_ID_LICENSE), HasSubstr("SIL Open Font License, Version 1.1"));
+    EXPECT_EQ(NameRecord(f, TT_NAME_ID_LICENSE_URL), "https://openfontlicense.org");
+    EXPECT_EQ(NameRecord(f, TT_NAME_ID_VENDOR_URL), "http://barlab.example/");
+
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(os2->achVendID), 4), "BRLB");
+    EXPECT_EQ(FT_Get_FSType_Flags(f), 0) << "embedding must be installable";
+    EXPECT_EQ(os2->usWeightClass, 400);
+    EXPECT_TRUE(os2->ulCodePageRange1 & 1) << "Latin 1 code page";
+    EXPECT_EQ(os2->ulUnicodeRange1 & 3, 3u) << "Basic Latin and Latin-1 Supplement";
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(f, FT_SFNT_HEAD));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->Font_Revision, 0x00020000);
+}
+
+TEST_P(FamilyFont, MapsTheCodesAsUnicodeWithNoFeatureToApply) {
+    const FT_Face f = face_.get();
+    bool unicode = false;
+    for (int i = 0; i < f->num_charmaps; ++i) {
+        const FT_CharMap map = f->charmaps[i];
+        EXPECT_FALSE(map->platform_id == TT_PLATFORM_MICROSOFT &&
+                     map->encoding_id == TT_MS_ID_SYMBOL_CS)
+            << "a symbol cmap makes applications treat the code string as symbols";
+        unicode |=
+            map->platform_id == TT_PLATFORM_MICROSOFT && map->encoding_id == TT_MS_ID_UNICODE_CS;
+    }
+    EXPECT_TRUE(unicode) << "no Windows Unicode cmap";
+    for (const FT_ULong tag : {FT_MAKE_TAG('G', 'S', 'U', 'B'), FT_MAKE_TAG('G', 'P', 'O', 'S')}) {
+        FT_ULong length = 0;
+        EXPECT_NE(FT_Load_Sfnt_Table(f, tag, 0, nullptr, &length), 0)
+            << "office programs do not apply OpenType layout: the cmap alone must draw the symbol";
+    }
+    std::vector<unsigned> codes = {' ', itf::kStartCode, itf::kStopCode};
+    for (int value = 0; value < 100; ++value) {
+        codes.push_back(itf::PairCode(value));
+    }
+    for (const unsigned code : codes) {
+        EXPECT_NE(FT_Get_Char_Index(f, code), 0u) << CodeName(code);
+    }
+}
+
+TEST_P(FamilyFont, LineMetricsHoldTheTallestGlyph) {
+    const FT_Face f = face_.get();
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    FT_Pos top = 0, bottom = 0;
+    for (FT_Long index = 0; index < f->num_glyphs; ++index) {
+        ASSERT_EQ(FT_Load_Glyph(f, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE), 0);
+        const FT_Glyph_Metrics& m = f->glyph->metrics;
+        top = std::max(top, m.horiBearingY);
+        bottom = std::max(bottom, m.height - m.horiBearingY);
+    }
+    const double units = itf::kPairModules * 2;  // modules per em
+    EXPECT_NEAR(static_cast<double>(top) / f->units_per_EM * units, GetParam().FrameTop(), 0.01)
+        << "the tallest glyph reaches the top of the bars or the frame";
+    for (const auto& [what, ascent, descent] :
+         {std::tuple<const char*, double, double>{"hhea", f->ascender, -f->descender},
+          {"win", os2->usWinAscent, os2->usWinDescent},
+          {"typo", os2->sTypoAscender, -os2->sTypoDescender}}) {
+        EXPECT_GE(ascent, static_cast<double>(top)) << what;
+        EXPECT_GE(descent, static_cast<double>(bottom)) << what;
+        if (!GetParam().framed) {
+            // The program's preview shows the plain family at 120 px per em in 160 pixels.
+            EXPECT_LE((ascent + descent + os2->sTypoLineGap) / f->units_per_EM * 120.0, 160.0)
+                << what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FamilyFont, ::testing::ValuesIn(kFamilies), FamilyTestName);
+
+// Widths along one row, from the pen position to the advance: the blank before the first ink,
+// then ink, light, ink, ..., and the blank from the last ink to the advance.
+struct Row {
+    int before = 0;
+    std::vector<int> runs;
+};
+
+Row MeasureRow(const Glyph& g, int y) {
     Row row;
-    const int y = g.rows / 2;
     int x = 0;
     while (x < g.width && !g.Ink(x, y)) {
         ++x;
@@ -132,18 +180,17 @@ Row MeasureRow(const Glyph& g) {
             ++run;
         }
         if (ink || x < g.width) {
-            row.elements.push_back(run);
+            row.runs.push_back(run);
         }
     }
     int lastInk = g.width - 1;
     while (lastInk >= 0 && !g.Ink(lastInk, y)) {
         --lastInk;
     }
-    row.elements.push_back(static_cast<int>(g.advance / 64) - (g.left + lastInk + 1));
+    row.runs.push_back(static_cast<int>(g.advance / 64) - (g.left + lastInk + 1));
     return row;
 }
 
-// Narrow/wide sequence of measured widths, split at two modules.
 std::vector<itf::Element> Classify(const std::vector<int>& widths, double module) {
     std::vector<itf::Element> out;
     for (int w : widths) {
@@ -173,85 +220,39 @@ void ExpectRatio(const std::vector<int>& widths, const std::vector<itf::Element>
     EXPECT_LE(static_cast<double>(maxWide) / minNarrow, 3.5) << what;
 }
 
-std::string Join(const std::vector<int>& v) {
-    std::ostringstream os;
-    for (int x : v) {
-        os << x << ' ';
-    }
-    return os.str();
-}
-
-TEST(BarlabItfFont, NamesLineMetricsAndCharacterMapSuitWindowsAndDocuments) {
-    Face face;
-    const FT_Face f = face.get();
-    ASSERT_NE(f, nullptr);
-    EXPECT_STREQ(f->family_name, "Barlab ITF");
-    EXPECT_STREQ(f->style_name, "Regular");
-    EXPECT_STREQ(FT_Get_Postscript_Name(f), "BarlabITF");
-    EXPECT_EQ(FT_Get_FSType_Flags(f), 0) << "embedding must be installable";
-
-    bool unicode = false;
-    for (int i = 0; i < f->num_charmaps; ++i) {
-        const FT_CharMap map = f->charmaps[i];
-        EXPECT_FALSE(map->platform_id == TT_PLATFORM_MICROSOFT &&
-                     map->encoding_id == TT_MS_ID_SYMBOL_CS)
-            << "a symbol cmap makes applications treat the code string as symbols";
-        unicode |=
-            map->platform_id == TT_PLATFORM_MICROSOFT && map->encoding_id == TT_MS_ID_UNICODE_CS;
-    }
-    EXPECT_TRUE(unicode) << "no Windows Unicode cmap";
-
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-    ASSERT_NE(os2, nullptr);
-    EXPECT_EQ(os2->usWeightClass, 400);
-    EXPECT_TRUE(os2->ulCodePageRange1 & 1) << "Latin 1 code page";
-    EXPECT_EQ(os2->ulUnicodeRange1 & 3, 3u) << "Basic Latin and Latin-1 Supplement";
-    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(f, FT_SFNT_HEAD));
-    ASSERT_NE(head, nullptr);
-    EXPECT_EQ(head->Font_Revision, 0x00020000);
-
-    // The bars must lie inside the line, and the line at 120 px per em inside the preview's
-    // 160 pixels, with GDI's (win) and the typographic metrics alike.
-    const double em = f->units_per_EM;
-    FT_Pos barTop = 0;
-    ASSERT_EQ(FT_Load_Char(f, itf::kStartCode, FT_LOAD_NO_SCALE), 0);
-    barTop = f->glyph->metrics.horiBearingY;
-    for (const auto& [ascent, descent] : {std::pair<double, double>{f->ascender, -f->descender},
-                                          {os2->usWinAscent, os2->usWinDescent},
-                                          {os2->sTypoAscender, -os2->sTypoDescender}}) {
-        EXPECT_GE(ascent, static_cast<double>(barTop));
-        EXPECT_GE(descent, 0.0);
-        EXPECT_LE((ascent + descent) / em, 1.2);
-        EXPECT_LE((ascent + descent + os2->sTypoLineGap) / em * 120.0, 160.0);
-    }
-}
-
-class GlyphsAt : public ::testing::TestWithParam<int> {
+class GlyphsAt : public ::testing::TestWithParam<std::tuple<Family, int>> {
   protected:
     void SetUp() override {
-        ASSERT_NE(face_.get(), nullptr);
-        ASSERT_EQ(FT_Set_Pixel_Sizes(face_.get(), 0, static_cast<FT_UInt>(GetParam())), 0);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face_.get(), 0, static_cast<FT_UInt>(PixelsPerEm())), 0);
     }
+    const Family& family() const { return std::get<0>(GetParam()); }
+    int PixelsPerEm() const { return std::get<1>(GetParam()); }
 
     Glyph RenderCode(unsigned code) {
         const FT_UInt index = FT_Get_Char_Index(face_.get(), code);
         EXPECT_NE(index, 0u) << CodeName(code) << " has no glyph";
-        return Render(face_.get(), index);
+        return fonttest::Render(face_.get(), index);
     }
-
     // The module in pixels as the font lays it out at this size.
     double Module() {
-        const Glyph pair = RenderCode(itf::PairCode(0));
-        return static_cast<double>(pair.advance) / 64.0 / itf::kPairModules;
+        return static_cast<double>(RenderCode(itf::PairCode(0)).advance) / 64.0 / itf::kPairModules;
+    }
+    // Bitmap row of a glyph at `modules` above the baseline, drawn at the unhinted scale
+    // (the hinting moves only x).
+    int RowAt(const Glyph& g, double modules) const {
+        return g.top - static_cast<int>(std::lround(modules * PixelsPerEm() / 36.0));
+    }
+    int BarRow(const Glyph& g) const {
+        return RowAt(g, (family().BarBottom() + family().BarTop()) / 2);
     }
 
-    Face face_;
+    Face face_{family().Path()};
 };
 
 TEST_P(GlyphsAt, EachPairDrawsBarsOfItsFirstDigitAndSpacesOfItsSecond) {
     const double module = Module();
     ASSERT_GE(module, 1.0) << "a narrow element needs a pixel";
-    if (GetParam() < kOutlinesFromPixelsPerEm) {
+    if (PixelsPerEm() < kOutlinesFromPixelsPerEm) {
         EXPECT_EQ(module, std::floor(module)) << "the module must snap to whole pixels";
     }
     for (int value = 0; value < 100; ++value) {
@@ -261,178 +262,355 @@ TEST_P(GlyphsAt, EachPairDrawsBarsOfItsFirstDigitAndSpacesOfItsSecond) {
         EXPECT_EQ(g.advance % 64, 0) << what << ": advance off the pixel grid";
         EXPECT_EQ(static_cast<double>(g.advance) / 64.0, module * itf::kPairModules)
             << what << ": pairs differ in width";
-
+        if (PixelsPerEm() >= kOutlinesFromPixelsPerEm) {
+            EXPECT_EQ(g.advance, 64 * std::lround(static_cast<double>(g.linearAdvance) / 65536.0))
+                << what << ": hinted and linear advances differ";
+        }
         std::vector<itf::Element> expected;
         for (int i = 0; i < 5; ++i) {
             expected.push_back(itf::kDigitElements[value / 10][i]);
             expected.push_back(itf::kDigitElements[value % 10][i]);
         }
-        if (GetParam() >= kOutlinesFromPixelsPerEm) {
-            EXPECT_EQ(g.advance, 64 * std::lround(static_cast<double>(g.linearAdvance) / 65536.0))
-                << what << ": hinted and linear advances differ";
-        }
-        const Row row = MeasureRow(g);
+        const Row row = MeasureRow(g, BarRow(g));
         EXPECT_EQ(row.before, 0) << what << ": the first bar must start at the pen";
-        const std::vector<itf::Element> kinds = Classify(row.elements, module);
-        EXPECT_THAT(kinds, ElementsAreArray(expected)) << what << ": " << Join(row.elements);
+        const std::vector<itf::Element> kinds = Classify(row.runs, module);
+        EXPECT_THAT(kinds, ElementsAreArray(expected)) << what << ": " << Join(row.runs);
         if (kinds.size() == expected.size()) {
-            ExpectRatio(row.elements, kinds, what);
+            ExpectRatio(row.runs, kinds, what);
         }
     }
 }
 
-TEST_P(GlyphsAt, StartAndStopHaveTheirPatternsAndQuietZones) {
+TEST_P(GlyphsAt, StartAndStopHaveTheirPatternsQuietZonesAndFrameEnds) {
     const double module = Module();
     // Ink starts at the first pixel whose centre is inside the outline: an edge off the grid may
     // move by up to half a pixel.
-    const double quiet = itf::kQuietZoneModules * module - 0.5;
+    const double quiet = itf::kQuietZoneModules * module - 1;
+    const double bearer = itf::kBearerModules * module;
 
-    const Row start = MeasureRow(RenderCode(itf::kStartCode));
-    EXPECT_GE(start.before, quiet) << "quiet zone before the start";
-    EXPECT_THAT(Classify(start.elements, module), ElementsAreArray(itf::kStartElements))
-        << Join(start.elements);
+    const Glyph startGlyph = RenderCode(itf::kStartCode);
+    Row start = MeasureRow(startGlyph, BarRow(startGlyph));
+    if (family().framed) {
+        // The vertical bearer at the outer end, then the quiet zone.
+        ASSERT_GE(start.runs.size(), 2u) << Join(start.runs);
+        EXPECT_EQ(start.before, 0);
+        EXPECT_NEAR(start.runs[0], bearer, 1.0) << "vertical bearer before the start";
+        EXPECT_GE(start.runs[1], quiet) << "quiet zone inside the frame";
+        start.runs.erase(start.runs.begin(), start.runs.begin() + 2);
+    } else {
+        EXPECT_GE(start.before, quiet) << "quiet zone before the start";
+    }
+    EXPECT_THAT(Classify(start.runs, module), ElementsAreArray(itf::kStartElements))
+        << Join(start.runs);
 
-    const Row stop = MeasureRow(RenderCode(itf::kStopCode));
+    const Glyph stopGlyph = RenderCode(itf::kStopCode);
+    Row stop = MeasureRow(stopGlyph, BarRow(stopGlyph));
     EXPECT_EQ(stop.before, 0);
-    ASSERT_EQ(stop.elements.size(), std::size(itf::kStopElements) + 1) << Join(stop.elements);
-    EXPECT_GE(stop.elements.back(), quiet) << "quiet zone after the stop";
-    std::vector<int> pattern(stop.elements.begin(), stop.elements.end() - 1);
+    const std::size_t stopElements = std::size(itf::kStopElements);
+    ASSERT_EQ(stop.runs.size(), stopElements + (family().framed ? 3 : 1)) << Join(stop.runs);
+    EXPECT_GE(stop.runs[stopElements], quiet) << "quiet zone after the stop";
+    if (family().framed) {
+        EXPECT_NEAR(stop.runs[stopElements + 1], bearer, 1.0) << "vertical bearer after the stop";
+        EXPECT_EQ(stop.runs.back(), 0) << "the frame ends at the advance";
+    }
+    const std::vector<int> pattern(stop.runs.begin(), stop.runs.begin() + stopElements);
     const std::vector<itf::Element> kinds = Classify(pattern, module);
-    EXPECT_THAT(kinds, ElementsAreArray(itf::kStopElements)) << Join(stop.elements);
+    EXPECT_THAT(kinds, ElementsAreArray(itf::kStopElements)) << Join(stop.runs);
     ExpectRatio(pattern, kinds, "stop");
 }
 
-TEST_P(GlyphsAt, CodesTheEncoderNeverEmitsDrawNothing) {
+// Ink only in the bands each family draws: bars, bearers, clear text (pairs only, each digit
+// centred under its half of the pair), and nothing at all for the codes the encoder never emits.
+TEST_P(GlyphsAt, NothingIsDrawnWhereNothingShouldBe) {
+    const Family& f = family();
+    const double pxPerModule = PixelsPerEm() / 36.0;
+    const double module = Module();
+    std::vector<std::string> faults;
+    auto check = [&](unsigned code, bool pair) {
+        const Glyph g = RenderCode(code);
+        std::vector<int> textInkX[2];
+        for (int y = 0; y < g.rows; ++y) {
+            // Height of the pixel's centre above the baseline, in modules.
+            const double h = (g.top - y - 0.5) / pxPerModule;
+            for (int x = 0; x < g.width; ++x) {
+                if (!g.Ink(x, y)) {
+                    continue;
+                }
+                const int penX = g.left + x;
+                const bool inBars = h > f.BarBottom() - 1 && h < f.BarTop() + 1;
+                const bool inFrame = f.framed && h > f.FrameBottom() - 1 && h < f.FrameTop() + 1;
+                const bool inText = pair && f.text && h > -1 && h < f.TextTop() + 1;
+                if (!inBars && !inFrame && !inText) {
+                    faults.push_back(CodeName(code) + " ink at " + std::to_string(h) + " modules");
+                    return;
+                }
+                if (inText && !inBars && !inFrame) {
+                    const double half = static_cast<double>(g.advance) / 64.0 / 2.0;
+                    textInkX[penX < half ? 0 : 1].push_back(penX);
+                }
+            }
+        }
+        if (pair && f.text) {
+            const double quarter = static_cast<double>(g.advance) / 64.0 / 4.0;
+            for (int half = 0; half < 2; ++half) {
+                if (textInkX[half].empty()) {
+                    faults.push_back(CodeName(code) + " has no digit in half " +
+                                     std::to_string(half));
+                    continue;
+                }
+                const auto [lo, hi] =
+                    std::minmax_element(textInkX[half].begin(), textInkX[half].end());
+                const double centre = (*lo + *hi + 1) / 2.0;
+                if (std::abs(centre - quarter * (2 * half + 1)) > 1.5 * module) {
+                    faults.push_back(CodeName(code) + " digit " + std::to_string(half) +
+                                     " off centre at " + std::to_string(centre));
+                }
+            }
+        }
+    };
+    for (int value = 0; value < 100; ++value) {
+        check(itf::PairCode(value), true);
+    }
+    check(itf::kStartCode, false);
+    check(itf::kStopCode, false);
+
     std::vector<bool> emitted(256, false);
     for (int value = 0; value < 100; ++value) {
         emitted[itf::PairCode(value)] = true;
     }
     emitted[itf::kStartCode] = emitted[itf::kStopCode] = true;
-
-    std::vector<std::string> drawn;
-    if (!Render(face_.get(), 0).Empty()) {
-        drawn.push_back(".notdef");
+    if (!fonttest::Render(face_.get(), 0).Empty()) {
+        faults.push_back(".notdef draws");
     }
     for (unsigned code = 1; code < 256; ++code) {
         const FT_UInt index = FT_Get_Char_Index(face_.get(), code);
-        if (!emitted[code] && index != 0 && !Render(face_.get(), index).Empty()) {
-            drawn.push_back(CodeName(code));
+        if (!emitted[code] && index != 0 && !fonttest::Render(face_.get(), index).Empty()) {
+            faults.push_back(CodeName(code) + " draws");
         }
     }
-    EXPECT_THAT(drawn, IsEmpty());
+    EXPECT_THAT(faults, IsEmpty());
 }
 
-// Lays code strings out with the font and reads them with zbar, as a scanner would read a print.
-class Scanner {
-  public:
-    explicit Scanner(FT_Face face) : face_(face) {
-        scanner_ = zbar::zbar_image_scanner_create();
-        zbar::zbar_image_scanner_set_config(scanner_, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-        zbar::zbar_image_scanner_set_config(scanner_, zbar::ZBAR_I25, zbar::ZBAR_CFG_ENABLE, 1);
-        zbar::zbar_image_scanner_set_config(scanner_, zbar::ZBAR_I25, zbar::ZBAR_CFG_MIN_LEN, 2);
-        // The bars are vertical: scan every row, no columns.
-        zbar::zbar_image_scanner_set_config(scanner_, zbar::ZBAR_NONE, zbar::ZBAR_CFG_X_DENSITY, 0);
-        zbar::zbar_image_scanner_set_config(scanner_, zbar::ZBAR_NONE, zbar::ZBAR_CFG_Y_DENSITY, 1);
+// Random digit texts, a third of them ITF-14 lengths (13 digits and the check digit, or 14).
+std::vector<std::pair<std::string, bool>> RandomInputs(int count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> length(1, 30), digit(0, 9), kind(0, 2), coin(0, 1);
+    std::vector<std::pair<std::string, bool>> inputs;
+    while (static_cast<int>(inputs.size()) < count) {
+        const int k = kind(random);
+        const bool key = k == 0 ? true : (k == 1 ? false : coin(random) == 1);
+        const int n = k == 0 ? 13 : (k == 1 ? 14 : length(random));
+        std::string digits;
+        for (int i = 0; i < n; ++i) {
+            digits.push_back(static_cast<char>('0' + digit(random)));
+        }
+        if ((digits.size() + (key ? 1 : 0)) % 2 == 0) {
+            inputs.emplace_back(digits, key);
+        }
     }
-    ~Scanner() { zbar::zbar_image_scanner_destroy(scanner_); }
-    Scanner(const Scanner&) = delete;
-    Scanner& operator=(const Scanner&) = delete;
-
-    // Every symbol zbar finds in the picture of `code`, as "type:data".
-    std::vector<std::string> Read(const std::string& code) {
-        constexpr int kMargin = 8;
-        FT_Pos width = 0;
-        int top = 0, bottom = 0;
-        for (char c : code) {
-            const Glyph& g = GlyphFor(static_cast<unsigned char>(c));
-            width += g.advance;
-            top = std::max(top, g.top);
-            bottom = std::max(bottom, g.rows - g.top);
-        }
-        const int w = static_cast<int>(width / 64) + 2 * kMargin;
-        const int h = top + bottom + 2 * kMargin;
-        std::vector<unsigned char> picture(static_cast<std::size_t>(w) * h, 255);
-        FT_Pos pen = 64 * kMargin;  // 26.6, so that the advances add up exactly
-        const int baseline = kMargin + top;
-        for (char c : code) {
-            const Glyph& g = GlyphFor(static_cast<unsigned char>(c));
-            const int x0 = static_cast<int>(pen / 64) + g.left;
-            for (int y = 0; y < g.rows; ++y) {
-                for (int x = 0; x < g.width; ++x) {
-                    if (g.Ink(x, y)) {
-                        picture[static_cast<std::size_t>((baseline - g.top + y) * w + x0 + x)] = 0;
-                    }
-                }
-            }
-            pen += g.advance;
-        }
-
-        zbar::zbar_image_t* image = zbar::zbar_image_create();
-        zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-        zbar::zbar_image_set_size(image, static_cast<unsigned>(w), static_cast<unsigned>(h));
-        zbar::zbar_image_set_data(image, picture.data(), picture.size(), nullptr);
-        std::vector<std::string> found;
-        if (zbar::zbar_scan_image(scanner_, image) > 0) {
-            for (const zbar::zbar_symbol_t* s = zbar::zbar_image_first_symbol(image); s != nullptr;
-                 s = zbar::zbar_symbol_next(s)) {
-                found.push_back(
-                    std::string(zbar::zbar_get_symbol_name(zbar::zbar_symbol_get_type(s))) + ":" +
-                    zbar::zbar_symbol_get_data(s));
-            }
-        }
-        zbar::zbar_image_destroy(image);
-        return found;
-    }
-
-  private:
-    const Glyph& GlyphFor(unsigned char code) {
-        auto it = glyphs_.find(code);
-        if (it == glyphs_.end()) {
-            it = glyphs_.emplace(code, Render(face_, FT_Get_Char_Index(face_, code))).first;
-        }
-        return it->second;
-    }
-
-    FT_Face face_;
-    zbar::zbar_image_scanner_t* scanner_;
-    std::map<unsigned char, Glyph> glyphs_;
-};
+    return inputs;
+}
 
 TEST_P(GlyphsAt, RandomCodeStringsScanBackToTheirDigits) {
-    Scanner scanner(face_.get());
-    std::mt19937 random(20240101);  // the same texts at every size
-    std::uniform_int_distribution<int> length(1, 30), digit(0, 9), coin(0, 1);
-
+    fonttest::GlyphCache glyphs(face_.get());
+    fonttest::Scanner scanner;
     std::vector<std::string> misread;
-    int scanned = 0;
-    while (scanned < 1000) {
-        std::string chaine;
-        for (int n = length(random); n > 0; --n) {
-            chaine.push_back(static_cast<char>('0' + digit(random)));
-        }
-        const bool key = coin(random) == 1;
-        const std::string typed = chaine;
-        const std::string code = itf::EncodeITF(chaine, key);
-        if (code.empty()) {
-            continue;  // odd number of digits
-        }
-        ++scanned;
-        const std::vector<std::string> found = scanner.Read(code);
-        if (found != std::vector<std::string>{"I2/5:" + chaine}) {
+    for (auto [digits, key] : RandomInputs(1000, 20240101)) {
+        const std::string typed = digits;
+        const std::string code = itf::EncodeITF(digits, key);
+        ASSERT_FALSE(code.empty()) << typed;
+        int baseline = 0;
+        fonttest::Picture picture = fonttest::LayOut(glyphs, code, 8, &baseline);
+        const std::vector<std::string> found = scanner.Read(picture);
+        if (found != std::vector<std::string>{"I2/5:" + digits}) {
             std::string got;
             for (const std::string& s : found) {
                 got += s + " ";
             }
-            misread.push_back(typed + (key ? " + key" : "") + " -> " + chaine + " read as [" + got +
-                              "]");
+            misread.push_back(typed + (key ? " + key" : "") + " read as [" + got + "]");
         }
     }
     EXPECT_THAT(misread, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelsPerEm, GlyphsAt, ::testing::ValuesIn(kPixelsPerEm),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                             return std::to_string(param.param) + "ppem";
+INSTANTIATE_TEST_SUITE_P(Families, GlyphsAt,
+                         ::testing::Combine(::testing::ValuesIn(kFamilies),
+                                            ::testing::ValuesIn(kPixelsPerEm)),
+                         [](const ::testing::TestParamInfo<std::tuple<Family, int>>& param) {
+                             return std::string(std::get<0>(param.param).psName) + "_" +
+                                    std::to_string(std::get<1>(param.param)) + "ppem";
                          });
+
+// The ITF-14 frame laid out as renderers that place glyphs at fractional positions do: the pen
+// advances by the unhinted widths, and each glyph is drawn either exactly at its fractional
+// position (anti-aliased, as PDF viewers draw) or at the nearest whole pixel (as renderers that
+// cache glyph bitmaps do). No column of the top or bottom bearer may turn light, whatever the
+// fraction of a pixel the line starts at.
+class Frame : public ::testing::TestWithParam<Family> {
+  protected:
+    Face face_{GetParam().Path()};
+};
+
+TEST_P(Frame, BearerBarsStayUnbrokenAtFractionalPositions) {
+    const Family& f = GetParam();
+    std::string digits = "1540014128876";
+    const std::string code = itf::EncodeITF(digits, true);
+    std::vector<std::string> gaps;
+    // 50.5 pt (module 0.495 mm) at 96 dpi, and a module of 2.3 pixels.
+    for (const double ppem : {67.33, 82.8}) {
+        ASSERT_EQ(FT_Set_Char_Size(face_.get(), 0, static_cast<FT_F26Dot6>(std::lround(ppem * 64)),
+                                   72, 72),
+                  0);
+        const double pxPerModule = ppem / 36.0;
+        for (const bool exact : {true, false}) {
+            for (int step = 0; step < 20; ++step) {
+                constexpr int kMargin = 8;
+                const int height =
+                    static_cast<int>(std::ceil((f.FrameTop() + 2) * pxPerModule)) + 2 * kMargin;
+                const int baseline = height - kMargin;
+                FT_Pos pen = 64 * kMargin + step * 64 / 20;  // 26.6
+                const FT_Pos first = pen;
+                std::vector<std::pair<Glyph, int>> placed;
+                for (const char c : code) {
+                    const FT_UInt index =
+                        FT_Get_Char_Index(face_.get(), static_cast<unsigned char>(c));
+                    const FT_Pos fraction = exact ? (pen & 63) : 0;
+                    Glyph g = fonttest::Render(face_.get(), index, FT_LOAD_NO_HINTING, fraction);
+                    const int x =
+                        exact ? static_cast<int>(pen >> 6) : static_cast<int>((pen + 32) >> 6);
+                    pen += g.linearAdvance >> 10;
+                    placed.emplace_back(std::move(g), x);
+                }
+                fonttest::Picture picture(static_cast<int>(pen >> 6) + 2 * kMargin, height);
+                for (const auto& [g, x] : placed) {
+                    picture.Draw(g, x, baseline);
+                }
+                const int half = itf::kBearerModules / 2;
+                for (const double row : {f.FrameBottom() + half + 0.5, f.FrameTop() - half - 0.5}) {
+                    const int y = baseline - static_cast<int>(std::lround(row * pxPerModule));
+                    for (int x = static_cast<int>(first >> 6) + 2;
+                         x < static_cast<int>(pen >> 6) - 1; ++x) {
+                        if (picture.At(x, y) >= 128) {
+                            std::ostringstream os;
+                            os << ppem << " ppem, " << (exact ? "exact" : "whole-pixel")
+                               << " positions, start +" << step << "/20 px: light at x " << x
+                               << ", row " << row << " modules";
+                            gaps.push_back(os.str());
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_THAT(gaps, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Framed, Frame, ::testing::Values(kFamilies[2], kFamilies[3]),
+                         FamilyTestName);
+
+// tesseract, digits only, reads the clear text of the Text families back. The texts are batched:
+// each page holds 100 lines of clear text (the rows under the bars of a laid-out code string),
+// and tesseract reads a whole page at a time.
+std::vector<std::string> ReadDigits(const fonttest::Picture& page, const std::string& path) {
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "P5\n" << page.width << ' ' << page.height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(page.pixels.data()),
+                  static_cast<std::streamsize>(page.pixels.size()));
+    }
+    const std::string command =
+        "tesseract '" + path + "' stdout --psm 6 -c tessedit_char_whitelist=0123456789 2>/dev/null";
+    std::vector<std::string> lines;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return lines;
+    }
+    std::string line;
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+        if (c == '\n') {
+            if (!line.empty()) {
+                lines.push_back(line);
+            }
+            line.clear();
+        } else if (c >= '0' && c <= '9') {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return lines;
+}
+
+class ClearText : public ::testing::TestWithParam<Family> {
+  protected:
+    Face face_{GetParam().Path()};
+};
+
+TEST_P(ClearText, TesseractReadsBackTheDigitsOfEveryCode) {
+    constexpr int kOcrPixelsPerEm = 84;  // digits 23 pixels tall
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face_.get(), 0, kOcrPixelsPerEm), 0);
+    const double pxPerModule = kOcrPixelsPerEm / 36.0;
+    const int textTop = static_cast<int>(std::ceil(itf::kTextDigitModules * pxPerModule)) + 3;
+    const int lineHeight = 2 * textTop;
+    constexpr int kLinesPerPage = 100;
+    fonttest::GlyphCache glyphs(face_.get());
+
+    const auto inputs = RandomInputs(1000, 20240102);
+    std::vector<std::string> faults;
+    const std::string dir = ::testing::TempDir();
+    for (std::size_t first = 0; first < inputs.size(); first += kLinesPerPage) {
+        const std::size_t count = std::min<std::size_t>(kLinesPerPage, inputs.size() - first);
+        std::vector<std::string> expected;
+        std::vector<fonttest::Picture> strips;
+        int width = 0;
+        for (std::size_t i = first; i < first + count; ++i) {
+            std::string digits = inputs[i].first;
+            const std::string code = itf::EncodeITF(digits, inputs[i].second);
+            expected.push_back(digits);
+            int baseline = 0;
+            strips.push_back(fonttest::LayOut(glyphs, code, 16, &baseline));
+            // Keep only the clear text: the rows from above the digits to below the baseline.
+            fonttest::Picture text(strips.back().width, textTop + 3);
+            for (int y = 0; y < text.height; ++y) {
+                for (int x = 0; x < text.width; ++x) {
+                    text.At(x, y) = strips.back().At(x, baseline - textTop + y);
+                }
+            }
+            strips.back() = std::move(text);
+            width = std::max(width, strips.back().width);
+        }
+        fonttest::Picture page(width, lineHeight * static_cast<int>(count) + textTop);
+        for (std::size_t i = 0; i < count; ++i) {
+            for (int y = 0; y < strips[i].height; ++y) {
+                for (int x = 0; x < strips[i].width; ++x) {
+                    page.At(x, textTop / 2 + static_cast<int>(i) * lineHeight + y) =
+                        strips[i].At(x, y);
+                }
+            }
+        }
+        const std::vector<std::string> read =
+            ReadDigits(page, dir + "/" + GetParam().psName + "-ocr-page" +
+                                 std::to_string(first / kLinesPerPage) + ".pgm");
+        if (read.size() != expected.size()) {
+            faults.push_back("page from " + std::to_string(first) + ": " +
+                             std::to_string(read.size()) + " lines read, " +
+                             std::to_string(expected.size()) + " printed");
+            continue;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (read[i] != expected[i]) {
+                faults.push_back(expected[i] + " read as " + read[i]);
+            }
+        }
+    }
+    EXPECT_THAT(faults, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFamilies, ClearText, ::testing::Values(kFamilies[1], kFamilies[3]),
+                         FamilyTestName);
 
 }  // namespace

@@ -1,0 +1,304 @@
+#!/usr/bin/python3
+"""Draws the four Barlab ITF barcode fonts (TrueType) from the encoder's element table.
+
+    Barlab ITF          bars only, the font the program's preview uses
+    Barlab ITF Text     the same bars, shorter, with the two digits of each pair in clear text
+    Barlab ITF-14       ITF-14 proportions: bars 64 modules tall in a 5-module bearer frame
+    Barlab ITF-14 Text  the frame with the digits in clear text under the bottom bearer
+
+The widths come from encoder/itf_elements.h, the start and stop codes from encoder/itf_encoder.h,
+the version from resources/version.h and the clear-text digits from Debian's OCR-B
+(fonts-ocr-b). The output is the same byte for byte on every run: no timestamps, fixed order.
+
+Run with Debian's interpreter, which has python3-fonttools:
+
+    /usr/bin/python3 font/make_fonts.py [--out-dir DIR] [--family NAME]
+"""
+
+import argparse
+import array
+import sys
+from pathlib import Path
+
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import newTable
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import hinting  # noqa: E402
+from elements import ElementTableError, parse_symbol, parse_version  # noqa: E402
+from families import (BEARER_OVERLAP_MODULES, FAMILIES, MODULE, TEXT_GAP_MODULES,  # noqa: E402
+                      UNITS_PER_EM, geometry)
+from ocrb import OCRB_FILE, OcrbDigits  # noqa: E402
+
+ROOT = Path(__file__).resolve().parent.parent
+ELEMENTS_HEADER = ROOT / "encoder" / "itf_elements.h"
+ENCODER_HEADER = ROOT / "encoder" / "itf_encoder.h"
+VERSION_HEADER = ROOT / "resources" / "version.h"
+DEFAULT_OUT_DIR = ROOT / "resources"
+DEFAULT_SITE_HOST = "barlab.example"  # as CODBAR_SITE_HOST in ui/CMakeLists.txt
+
+MAKER = "Barlab"
+VENDOR_ID = "BRLB"
+COPYRIGHT = "Copyright (c) 2026 Barlab"
+OCRB_CREDIT = (" Clear-text digits from OCR-B by Norbert Schwarz (1986, 2011) and Matthew Skala"
+               " (2011, 2021), public domain and permissive licence.")
+LICENSE_DESCRIPTION = ("This Font Software is licensed under the SIL Open Font License, Version 1.1."
+                       " This license is available with a FAQ at: https://openfontlicense.org")
+LICENSE_URL = "https://openfontlicense.org"
+
+# head.created and head.modified: 2024-01-01 00:00:00 UTC in seconds since 1904-01-01.
+FIXED_TIMESTAMP = 3786912000
+
+
+def pair_code(value):
+    """Pair values 00..93 use the codes 33..126, 94..99 skip to 195..200 (itf::PairCode)."""
+    return value + 33 if value < 94 else value + 101
+
+
+class GlyphDrawing:
+    """One glyph: rectangles on the module grid, then clear-text digits, in that point order."""
+
+    def __init__(self):
+        self.pen = TTGlyphPen(None)
+        self.grid_points = []
+        self.text_runs = []  # (first point, point count, centre in modules)
+
+    def _points(self):
+        return len(self.pen.points)
+
+    def rectangle(self, left_modules, right_modules, bottom, top):
+        first = self._points()
+        x0, x1 = left_modules * MODULE, right_modules * MODULE
+        # Clockwise, as TrueType wants for filled contours.
+        self.pen.moveTo((x0, bottom))
+        self.pen.lineTo((x0, top))
+        self.pen.lineTo((x1, top))
+        self.pen.lineTo((x1, bottom))
+        self.pen.closePath()
+        self.grid_points += range(first, first + 4)
+
+    def digit(self, ocrb, value, centre_modules, bottom, height):
+        first = self._points()
+        ocrb.draw(self.pen, value, centre_modules * MODULE, bottom, height)
+        self.text_runs.append((first, self._points() - first, centre_modules))
+
+    def finish(self, advance_modules):
+        glyph = self.pen.glyph()
+        glyph.recalcBounds(None)
+        if not glyph.numberOfContours:
+            return glyph, 0
+        depth = hinting.hint_glyph(glyph, MODULE, self.grid_points, advance_modules, self.text_runs)
+        return glyph, depth
+
+
+def bar_runs(elements, start):
+    """Module offsets [(left, right)] of the bars of alternating bar/space widths, and the end."""
+    result = []
+    x = start
+    for i, w in enumerate(elements):
+        if i % 2 == 0:
+            result.append((x, x + w))
+        x += w
+    return result, x
+
+
+def draw_glyphs(family, symbol, geo, ocrb):
+    """Returns {name: (glyph, advance in modules)}, the cmap and the deepest glyph stack."""
+    frame_height = (geo.frame_bottom, geo.frame_top)
+    quiet, bearer = symbol.quiet_modules, symbol.bearer_modules
+    overlap = BEARER_OVERLAP_MODULES
+    pair = symbol.pair_modules
+
+    def horizontal_bearers(drawing, left, right):
+        drawing.rectangle(left, right, geo.frame_bottom, geo.bar_bottom)
+        drawing.rectangle(left, right, geo.bar_top, geo.frame_top)
+
+    glyphs, cmap, depth = {}, {0x20: "space"}, 0
+
+    def add(name, drawing, advance):
+        nonlocal depth
+        glyph, glyph_depth = drawing.finish(advance)
+        glyphs[name] = (glyph, advance)
+        depth = max(depth, glyph_depth)
+
+    add(".notdef", GlyphDrawing(), pair)
+    add("space", GlyphDrawing(), pair)
+    for value in range(100):
+        first, second = symbol.digits[value // 10], symbol.digits[value % 10]
+        interleaved = [w for both in zip(first, second) for w in both]
+        drawing = GlyphDrawing()
+        runs, advance = bar_runs(interleaved, 0)
+        for left, right in runs:
+            drawing.rectangle(left, right, geo.bar_bottom, geo.bar_top)
+        if family.framed:
+            horizontal_bearers(drawing, -overlap, advance + overlap)
+        if family.text:
+            for half, digit in enumerate((value // 10, value % 10)):
+                drawing.digit(ocrb, digit, pair * (2 * half + 1) / 4, geo.text_bottom, geo.text_height)
+        name = "pair%02d" % value
+        add(name, drawing, advance)
+        cmap[pair_code(value)] = name
+
+    # Start: [vertical bearer] quiet zone, start pattern. The outer end stops at the bearer.
+    drawing = GlyphDrawing()
+    outer = bearer if family.framed else 0
+    runs, advance = bar_runs(symbol.start, outer + quiet)
+    for left, right in runs:
+        drawing.rectangle(left, right, geo.bar_bottom, geo.bar_top)
+    if family.framed:
+        drawing.rectangle(0, bearer, *frame_height)
+        horizontal_bearers(drawing, 0, advance + overlap)
+    add("start", drawing, advance)
+    cmap[symbol.start_code] = "start"
+
+    # Stop: stop pattern, quiet zone [vertical bearer].
+    drawing = GlyphDrawing()
+    runs, end = bar_runs(symbol.stop, 0)
+    for left, right in runs:
+        drawing.rectangle(left, right, geo.bar_bottom, geo.bar_top)
+    advance = end + quiet + outer
+    if family.framed:
+        drawing.rectangle(end + quiet, advance, *frame_height)
+        horizontal_bearers(drawing, -overlap, advance)
+    add("stop", drawing, advance)
+    cmap[symbol.stop_code] = "stop"
+    return glyphs, cmap, depth
+
+
+def check_text_fits(symbol, ocrb):
+    half = symbol.pair_modules / 2
+    ink = ocrb.ink_width(symbol.text_digit_modules * MODULE) / MODULE
+    if ink > half - TEXT_GAP_MODULES:
+        raise ElementTableError(
+            "clear-text digits %d modules tall are %.1f modules wide: two do not fit under a pair"
+            " of %d modules (kTextDigitModules)" % (symbol.text_digit_modules, ink, symbol.pair_modules))
+
+
+def build(family, symbol, version, ocrb, site_host=DEFAULT_SITE_HOST):
+    try:
+        geo = geometry(family, symbol)
+    except ValueError as e:
+        raise ElementTableError(str(e)) from e
+    glyphs, cmap, depth = draw_glyphs(family, symbol, geo, ocrb)
+
+    top = max(g.yMax for g, _ in glyphs.values() if g.numberOfContours)
+    bottom = min(g.yMin for g, _ in glyphs.values() if g.numberOfContours)
+    if top > geo.ascent or -bottom > geo.descent:
+        raise ElementTableError("%s: glyphs from %d to %d do not fit the line %d..%d"
+                                % (family.name, bottom, top, -geo.descent, geo.ascent))
+
+    order = [".notdef", "space"] + ["pair%02d" % v for v in range(100)] + ["start", "stop"]
+    fb = FontBuilder(UNITS_PER_EM, isTTF=True)
+    fb.updateHead(fontRevision=version.major + version.minor / 100.0,
+                  created=FIXED_TIMESTAMP, modified=FIXED_TIMESTAMP,
+                  # baseline at 0, lsb point at 0, integer ppem for the hinting, advances may
+                  # change with the instructions
+                  flags=0x001B, lowestRecPPEM=16)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap(cmap)
+    fb.setupGlyf({name: glyphs[name][0] for name in order})
+    fb.setupHorizontalMetrics({
+        name: (glyphs[name][1] * MODULE, glyphs[name][0].xMin if glyphs[name][0].numberOfContours else 0)
+        for name in order})
+    fb.setupHorizontalHeader(ascent=geo.ascent, descent=-geo.descent, lineGap=0)
+    version_string = "Version %s" % version.text
+    copyright_text = COPYRIGHT + "." + (OCRB_CREDIT if family.text else "")
+    site = "http://%s/" % site_host
+    fb.setupNameTable({
+        "copyright": copyright_text,
+        "familyName": family.name,
+        "styleName": "Regular",
+        "uniqueFontIdentifier": "%s;%s;%s" % (version.text, VENDOR_ID, family.ps_name),
+        "fullName": family.name,
+        "version": version_string,
+        "psName": family.ps_name,
+        "manufacturer": MAKER,
+        "designer": MAKER,
+        "description": "Interleaved 2 of 5%s: start %d, pairs 00-93 at 33-126, 94-99 at 195-200, "
+                       "stop %d; module 1/36 em" % (
+                           " (ITF-14, bearer frame)" if family.framed else "",
+                           symbol.start_code, symbol.stop_code),
+        "vendorURL": site,
+        "designerURL": site,
+        "licenseDescription": LICENSE_DESCRIPTION,
+        "licenseInfoURL": LICENSE_URL,
+    }, mac=False)
+    fb.setupOS2(
+        version=4,
+        usWeightClass=400,
+        usWidthClass=5,
+        fsType=0,  # installable embedding
+        fsSelection=0x00C0,  # REGULAR, USE_TYPO_METRICS
+        achVendID=VENDOR_ID,
+        panose=dict(bFamilyType=4, bSerifStyle=0, bWeight=0, bProportion=0, bContrast=0,
+                    bStrokeVariation=0, bArmStyle=0, bLetterForm=0, bMidline=0, bXHeight=0),
+        ulUnicodeRange1=(1 << 0) | (1 << 1),  # Basic Latin, Latin-1 Supplement
+        ulCodePageRange1=1 << 0,  # Latin 1
+        sTypoAscender=geo.ascent, sTypoDescender=-geo.descent, sTypoLineGap=0,
+        usWinAscent=geo.ascent, usWinDescent=geo.descent,
+        sxHeight=geo.bar_top, sCapHeight=geo.bar_top,
+        yStrikeoutSize=MODULE, yStrikeoutPosition=(geo.bar_bottom + geo.bar_top) // 2,
+        usFirstCharIndex=min(cmap), usLastCharIndex=max(cmap),
+        usDefaultChar=0, usBreakChar=0x20,
+    )
+    fb.setupPost(underlinePosition=-geo.descent // 2, underlineThickness=MODULE)
+
+    font = fb.font
+    font["fpgm"] = newTable("fpgm")
+    font["fpgm"].program = hinting.program(hinting.FONT_PROGRAM)
+    font["prep"] = newTable("prep")
+    font["prep"].program = hinting.program(hinting.CONTROL_PROGRAM)
+    font["cvt "] = newTable("cvt ")
+    font["cvt "].values = array.array("h", [MODULE])
+    font["gasp"] = newTable("gasp")
+    font["gasp"].version = 1
+    font["gasp"].gaspRange = {0xFFFF: 0x000F}  # grid-fit and smooth at every size
+
+    maxp = font["maxp"]
+    maxp.maxFunctionDefs = hinting.FUNCTION_COUNT
+    maxp.maxStorage = hinting.STORAGE_COUNT
+    maxp.maxZones = 2
+    maxp.maxStackElements = depth
+    maxp.maxSizeOfInstructions = max(
+        len(g.program.getBytecode()) for g, _ in glyphs.values() if g.numberOfContours)
+    return fb
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out-dir", type=Path, default=DEFAULT_OUT_DIR,
+                        help="where to write the fonts (default: resources/)")
+    parser.add_argument("--family", action="append", choices=[f.name for f in FAMILIES],
+                        help="build only this family (repeatable; default: all four)")
+    parser.add_argument("--elements", type=Path, default=ELEMENTS_HEADER,
+                        help="element table header (default: encoder/itf_elements.h)")
+    parser.add_argument("--encoder", type=Path, default=ENCODER_HEADER,
+                        help="encoder header with the start and stop codes")
+    parser.add_argument("--version-header", type=Path, default=VERSION_HEADER)
+    parser.add_argument("--ocrb", type=Path, default=OCRB_FILE, help="OCR-B OpenType font")
+    parser.add_argument("--site-host", default=DEFAULT_SITE_HOST,
+                        help="host of the maker's web site in the name table")
+    args = parser.parse_args(argv)
+    try:
+        symbol = parse_symbol(args.elements.read_text(encoding="utf-8"),
+                              args.encoder.read_text(encoding="utf-8"))
+        version = parse_version(args.version_header.read_text(encoding="utf-8"))
+        ocrb = OcrbDigits(args.ocrb)
+        check_text_fits(symbol, ocrb)
+        builders = [(f, build(f, symbol, version, ocrb, args.site_host))
+                    for f in FAMILIES if not args.family or f.name in args.family]
+    except ElementTableError as e:
+        print("make_fonts.py: cannot draw the fonts from %s: %s" % (args.elements, e), file=sys.stderr)
+        return 2
+    except (OSError, UnicodeDecodeError) as e:
+        print("make_fonts.py: %s" % e, file=sys.stderr)
+        return 2
+    args.out_dir.mkdir(parents=True, exist_ok=True)
+    for family, fb in builders:
+        fb.save(str(args.out_dir / family.file_name))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

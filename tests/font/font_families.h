@@ -1,0 +1,55 @@
+// The four Barlab ITF families as the tests expect them: names, files, and where each draws its
+// bars, bearer frame and clear text, in modules from the baseline, after encoder/itf_elements.h.
+#pragma once
+
+#include "itf_elements.h"
+
+#include <array>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+namespace fonttest {
+
+struct Family {
+    const char* name;
+    const char* psName;
+    const char* fileName;
+    bool framed;
+    bool text;
+
+    // The committed fonts, or those in $CODBAR_FONT_DIR (a freshly generated set, say).
+    std::string Path() const {
+        const char* dir = std::getenv("CODBAR_FONT_DIR");
+        return std::string(dir != nullptr && *dir != 0 ? dir : CODBAR_FONT_DIR) + "/" + fileName;
+    }
+
+    // Text band and the light gap above it (Text families only).
+    double TextTop() const { return text ? itf::kTextDigitModules : 0.0; }
+    double AboveText() const {
+        return text ? itf::kTextDigitModules + itf::kTextClearanceModules : 0.0;
+    }
+    double FrameBottom() const { return AboveText(); }
+    double BarBottom() const { return AboveText() + (framed ? itf::kBearerModules : 0); }
+    double BarTop() const {
+        if (framed) {
+            return BarBottom() + itf::kItf14BarModules;
+        }
+        return text ? 32.0 : 28.8;  // 1600 and 1440 of 1800 units
+    }
+    double FrameTop() const { return BarTop() + (framed ? itf::kBearerModules : 0); }
+};
+
+inline constexpr std::array<Family, 4> kFamilies = {{
+    {"Barlab ITF", "BarlabITF", "BarlabITF.ttf", false, false},
+    {"Barlab ITF Text", "BarlabITFText", "BarlabITFText.ttf", false, true},
+    {"Barlab ITF-14", "BarlabITF14", "BarlabITF14.ttf", true, false},
+    {"Barlab ITF-14 Text", "BarlabITF14Text", "BarlabITF14Text.ttf", true, true},
+}};
+
+// The horizontal bearers reach this far into the neighbouring glyphs.
+inline constexpr int kBearerOverlapModules = 1;
+
+inline void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
+
+}  // namespace fonttest
