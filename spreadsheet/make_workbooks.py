@@ -162,7 +162,8 @@ def normalized_zip(data, stored=("mimetype",)):
 def write_xlsx(sheets):
     from openpyxl import Workbook
     from openpyxl.styles import Alignment, Font
-    from openpyxl.utils import get_column_letter
+    from openpyxl.utils import get_column_letter, quote_sheetname
+    from openpyxl.workbook.defined_name import DefinedName
     from openpyxl.worksheet.properties import PageSetupProperties
 
     wb = Workbook()
@@ -200,7 +201,6 @@ def write_xlsx(sheets):
                 cell.alignment = Alignment(horizontal="center" if column.code or index == 2 else "left",
                                            vertical="center", wrap_text=column.wrap)
         ws.freeze_panes = "A2"
-        ws.print_title_rows = "1:1"
         ws.page_setup.paperSize = ws.PAPERSIZE_A4
         ws.page_setup.orientation = "portrait"
         ws.page_setup.fitToWidth = 1
@@ -211,6 +211,10 @@ def write_xlsx(sheets):
         ws.page_margins.left = ws.page_margins.right = margin
         ws.page_margins.top = ws.page_margins.bottom = margin
         ws.page_margins.header = ws.page_margins.footer = margin / 2
+    for index, sheet in enumerate(sheets):
+        # The header row on every page (openpyxl's print_title_rows leaves out the $ signs).
+        wb.defined_names.append(DefinedName(name="_xlnm.Print_Titles", localSheetId=index,
+                                            attr_text="%s!$1:$1" % quote_sheetname(sheet.name)))
     out = io.BytesIO()
     wb.save(out)
     return normalized_zip(out.getvalue(), stored=())
