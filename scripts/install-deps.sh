@@ -14,6 +14,7 @@ test_packages=(
     python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools
     clang
     xdotool imagemagick
+    libreoffice-calc python3-openpyxl python3-odf python3-lxml poppler-utils
 )
 
 packages=("${run_packages[@]}")

@@ -79,6 +79,7 @@ def _char(codes, value):
 
 
 def _pair(codes, cell, position):
+    # VALUE: compared with a number, a text is never smaller, in Excel or in Calc.
     return _char(codes, "VALUE(MID(%s,%d,2))" % (cell, position))
 
 

@@ -27,6 +27,7 @@ from pathlib import Path
 
 from fontTools.ttLib import TTFont
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import itf_formulas as F  # noqa: E402
 
@@ -328,12 +329,27 @@ def write_ods(sheets):
     return normalized_zip(out.getvalue())
 
 
+def formulas_for_typing(cell):
+    codes = F.load_codes()
+    return [("ITF-14 code string", F.for_typing(F.itf14_code(codes, cell))),
+            ("ITF-14 check digit", F.for_typing(F.itf14_check(cell))),
+            ("ITF-14 remark", F.for_typing(F.itf14_remark(cell))),
+            ("ITF code string", F.for_typing(F.general_code(codes, cell))),
+            ("ITF remark", F.for_typing(F.general_remark(cell)))]
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out-dir", type=Path, default=DEFAULT_OUT_DIR)
     parser.add_argument("--fonts-dir", type=Path, default=DEFAULT_FONTS_DIR,
                         help="where the Barlab .ttf files are (picks the families)")
+    parser.add_argument("--print-formulas", action="store_true",
+                        help="print the formulas for a digits cell A2, as typed into a cell, and stop")
     args = parser.parse_args(argv)
+    if args.print_formulas:
+        for title, formula in formulas_for_typing("A2"):
+            print("%s\n%s\n" % (title, formula))
+        return
     sheets = build_sheets(args.fonts_dir)
     args.out_dir.mkdir(parents=True, exist_ok=True)
     for suffix, writer in ((".xlsx", write_xlsx), (".ods", write_ods)):
