@@ -48,8 +48,8 @@ def read_codes(header_text):
             raise ValueError("no `%s = N;` in the encoder header" % name)
         return int(m.group(1))
 
-    pair = re.search(r"pairValue\s*<\s*(\d+)\s*\?\s*pairValue\s*\+\s*(\d+)\s*:\s*pairValue\s*\+\s*(\d+)",
-                     header_text)
+    pair = re.search(r"pairValue\s*<\s*(\d+)\s*\?\s*pairValue\s*\+\s*(\d+)"
+                     r"\s*:\s*pairValue\s*\+\s*(\d+)", header_text)
     if not pair:
         raise ValueError("no `pairValue < G ? pairValue + L : pairValue + H` in the encoder header")
     return Codes(start=constant("kStartCode"), stop=constant("kStopCode"), gap=int(pair.group(1)),

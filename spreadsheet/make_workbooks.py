@@ -150,7 +150,8 @@ def normalized_zip(data, stored=("mimetype",)):
     with zipfile.ZipFile(io.BytesIO(data)) as src, zipfile.ZipFile(out, "w") as dst:
         for info in src.infolist():
             entry = zipfile.ZipInfo(info.filename, ZIP_DATE)
-            entry.compress_type = zipfile.ZIP_STORED if info.filename in stored else zipfile.ZIP_DEFLATED
+            entry.compress_type = (zipfile.ZIP_STORED if info.filename in stored
+                                   else zipfile.ZIP_DEFLATED)
             entry.external_attr = 0o644 << 16
             dst.writestr(entry, src.read(info.filename))
     return out.getvalue()
@@ -197,9 +198,11 @@ def write_xlsx(sheets):
                     cell = ws.cell(row=row, column=index, value=digits)
                     cell.number_format = "@"
                 else:
-                    cell = ws.cell(row=row, column=index, value=F.for_xlsx(column.formula(cell_ref)))
+                    formula = F.for_xlsx(column.formula(cell_ref))
+                    cell = ws.cell(row=row, column=index, value=formula)
                 cell.font = code_font if column.code else text_font
-                cell.alignment = Alignment(horizontal="center" if column.code or index == 2 else "left",
+                centred = column.code or index == 2
+                cell.alignment = Alignment(horizontal="center" if centred else "left",
                                            vertical="center", wrap_text=column.wrap)
         ws.freeze_panes = "A2"
         ws.page_setup.paperSize = ws.PAPERSIZE_A4
@@ -226,7 +229,6 @@ def write_xlsx(sheets):
 
 
 def write_ods(sheets):
-    from odf.number import Text as NumberText
     from odf.number import TextContent, TextStyle
     from odf.opendocument import OpenDocumentSpreadsheet
     from odf.style import (FontFace, MasterPage, PageLayout, PageLayoutProperties,
@@ -269,7 +271,8 @@ def write_ods(sheets):
         doc.automaticstyles.addElement(style)
         return style
 
-    header_style = cell_style("ce_header", TEXT_FONT, TEXT_SIZE, bold=True, align="center", wrap=True)
+    header_style = cell_style("ce_header", TEXT_FONT, TEXT_SIZE, bold=True, align="center",
+                              wrap=True)
     digits_style = cell_style("ce_digits", TEXT_FONT, TEXT_SIZE, data=text_data)
     text_style = cell_style("ce_text", TEXT_FONT, TEXT_SIZE)
     centred_style = cell_style("ce_centred", TEXT_FONT, TEXT_SIZE, align="center")
@@ -280,7 +283,8 @@ def write_ods(sheets):
     doc.automaticstyles.addElement(table_style)
 
     for sheet_index, sheet in enumerate(sheets):
-        code_style = cell_style("ce_code%d" % sheet_index, sheet.font, sheet.size_pt, align="center")
+        code_style = cell_style("ce_code%d" % sheet_index, sheet.font, sheet.size_pt,
+                                align="center")
         row_style = Style(name="ro%d" % sheet_index, family="table-row")
         row_style.addElement(TableRowProperties(rowheight="%gpt" % sheet.row_height_pt,
                                                 useoptimalrowheight="false"))
@@ -319,7 +323,8 @@ def write_ods(sheets):
                     cell = TableCell(stylename=style, valuetype="string", stringvalue=digits)
                     cell.addElement(P(text=digits))
                 else:
-                    cell = TableCell(stylename=style, formula=F.for_ods(column.formula("A%d" % row)))
+                    formula = F.for_ods(column.formula("A%d" % row))
+                    cell = TableCell(stylename=style, formula=formula)
                 tr.addElement(cell)
             table.addElement(tr)
         doc.spreadsheet.addElement(table)
@@ -344,7 +349,7 @@ def main(argv=None):
     parser.add_argument("--fonts-dir", type=Path, default=DEFAULT_FONTS_DIR,
                         help="where the Barlab .ttf files are (picks the families)")
     parser.add_argument("--print-formulas", action="store_true",
-                        help="print the formulas for a digits cell A2, as typed into a cell, and stop")
+                        help="print the formulas for digits in A2, as typed into a cell, and stop")
     args = parser.parse_args(argv)
     if args.print_formulas:
         for title, formula in formulas_for_typing("A2"):

@@ -50,10 +50,12 @@ def main():
     args = parser.parse_args()
     args.work_dir.mkdir(parents=True, exist_ok=True)
     rng = random.Random(9)
-    general = GENERAL_ROWS + ["".join(rng.choice("0123456789") for _ in range(2 * n)) for n in range(1, 16)]
+    general = GENERAL_ROWS + ["".join(rng.choice("0123456789") for _ in range(2 * n))
+                              for n in range(1, 16)]
     rows = {"ITF-14": ITF14_ROWS, "ITF": general}
 
-    office = W.Office(args.work_dir, fonts_dir=args.fonts_dir)
+    # Calc's default settings: what a user opening the workbook sees and prints.
+    office = W.Office(args.work_dir, fonts_dir=args.fonts_dir, force_recalc=False)
     failed = False
     for shipped in (W.SHIPPED_XLSX, W.SHIPPED_ODS):
         filled = args.work_dir / ("print-%s%s" % (shipped.suffix[1:], shipped.suffix))
@@ -71,8 +73,8 @@ def main():
         pdf = args.work_dir / "pdf" / (filled.stem + ".pdf")
         found, pages = decode_pages(pdf, args.work_dir / "pdf", args.dpi)
         decoded = collections.Counter(found)
-        print("%s: %d pages, %d barcodes expected, %d decoded" % (filled.name, pages,
-                                                                   sum(expected.values()), len(found)))
+        print("%s: %d pages, %d barcodes expected, %d decoded"
+              % (filled.name, pages, sum(expected.values()), len(found)))
         # 6 ITF-14 rows and 22 ITF rows have a code string; the rest are refused.
         if sum(expected.values()) != 6 + len(general) - 1:
             print("FAIL %s: the sheet encoded %d rows" % (filled.name, sum(expected.values())))

@@ -86,7 +86,8 @@ class Failures:
 
 
 def check_itf14(label, rows, table, itfcode, failures):
-    failures.check(len(table) == len(rows), "%s ITF-14: %d rows, expected %d" % (label, len(table), len(rows)))
+    failures.check(len(table) == len(rows),
+                   "%s ITF-14: %d rows, expected %d" % (label, len(table), len(rows)))
     expected = W.run_itfcode(itfcode, rows, itf14=True)
     checks = [r[1] if len(r) > 1 else "" for r in table]
     # A with its check digit must be a GTIN-14 that itfcode accepts, and gives the same code.
@@ -101,7 +102,8 @@ def check_itf14(label, rows, table, itfcode, failures):
             failures.check(len(row[1]) == 1 and completed_codes[i] != "",
                            "%s: check digit %r is not the one itfcode accepts" % (where, row[1]))
             if want:
-                failures.check(completed_codes[i] == want, "%s: digits and check digit give another code" % where)
+                failures.check(completed_codes[i] == want,
+                               "%s: digits and check digit give another code" % where)
         else:
             failures.check(row[1] == "", "%s: check digit %r for a refused text" % (where, row[1]))
         refused = digits_text != "" and want == ""
@@ -112,7 +114,8 @@ def check_itf14(label, rows, table, itfcode, failures):
 
 
 def check_general(label, rows, table, itfcode, failures):
-    failures.check(len(table) == len(rows), "%s ITF: %d rows, expected %d" % (label, len(table), len(rows)))
+    failures.check(len(table) == len(rows),
+                   "%s ITF: %d rows, expected %d" % (label, len(table), len(rows)))
     expected = W.run_itfcode(itfcode, rows, itf14=False)
     for i, (digits_text, row, want) in enumerate(zip(rows, table, expected)):
         row = row + [""] * (3 - len(row))
@@ -120,10 +123,12 @@ def check_general(label, rows, table, itfcode, failures):
         failures.check(row[0] == digits_text, "%s: digits cell reads %r" % (where, row[0]))
         if len(digits_text) > F.GENERAL_MAX_DIGITS and digits_text.isdigit():
             # Past the formula's length the sheet refuses what itfcode still encodes.
-            failures.check(row[1] == "" and row[2] == F.MSG_TOO_LONG, "%s: %r %r" % (where, row[1], row[2]))
+            failures.check(row[1] == "" and row[2] == F.MSG_TOO_LONG,
+                           "%s: %r %r" % (where, row[1], row[2]))
             continue
         failures.check(row[1] == want, "%s: code %r, itfcode %r" % (where, row[1], want))
-        failures.check((row[2] != "") == (digits_text != "" and want == ""), "%s: remark %r" % (where, row[2]))
+        refused = digits_text != "" and want == ""
+        failures.check((row[2] != "") == refused, "%s: remark %r" % (where, row[2]))
     return expected
 
 
@@ -151,16 +156,19 @@ def main():
     for workbook in copies:
         started = time.monotonic()
         tables = office.to_csv(workbook, args.work_dir / "csv")
-        print("%s: recalculated and exported in %.1f s" % (workbook.name, time.monotonic() - started))
-        itf14 = check_itf14(workbook.suffix, rows["ITF-14"], tables["ITF-14"], args.itfcode, failures)
-        general = check_general(workbook.suffix, rows["ITF"], tables["ITF"], args.itfcode, failures)
+        print("%s: recalculated and exported in %.1f s"
+              % (workbook.name, time.monotonic() - started))
+        label = workbook.suffix
+        itf14 = check_itf14(label, rows["ITF-14"], tables["ITF-14"], args.itfcode, failures)
+        general = check_general(label, rows["ITF"], tables["ITF"], args.itfcode, failures)
         # The random mix must reach every path, or the comparison proves little.
         accepted14 = [d for d, code in zip(rows["ITF-14"], itf14) if code]
         failures.check(sum(len(d) == 13 for d in accepted14) > args.rows // 5
                        and sum(len(d) == 14 for d in accepted14) > args.rows // 5,
                        "too few accepted 13- and 14-digit rows")
-        failures.check(sum(1 for d, c in zip(rows["ITF-14"], itf14) if len(d) == 14 and d.isdigit() and not c)
-                       > args.rows // 50, "too few wrong check digits")
+        wrong_checks = sum(1 for d, c in zip(rows["ITF-14"], itf14)
+                           if len(d) == 14 and d.isdigit() and not c)
+        failures.check(wrong_checks > args.rows // 50, "too few wrong check digits")
         failures.check(sum(1 for c in general if c) > args.rows // 2, "too few accepted ITF rows")
 
     for message in failures.items[:40]:
@@ -168,7 +176,8 @@ def main():
     if failures.items:
         print("%d mismatches" % len(failures.items))
         return 1
-    print("%d rows per sheet agree with itfcode in %s" % (args.rows, ", ".join(c.suffix for c in copies)))
+    print("%d rows per sheet agree with itfcode in %s"
+          % (args.rows, ", ".join(c.suffix for c in copies)))
     return 0
 
 

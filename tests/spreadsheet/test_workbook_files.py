@@ -131,7 +131,8 @@ class XlsxFile(unittest.TestCase):
                     self.assertIn("A%d" % row, formula)
 
     def test_unichar_is_stored_with_its_xlfn_prefix(self):
-        code_formulas = [f for sheet, ref, f in self.formulas() if ref[0] == ("C" if sheet == "ITF-14" else "B")]
+        code_column = {"ITF-14": "C", "ITF": "B"}
+        code_formulas = [f for sheet, ref, f in self.formulas() if ref[0] == code_column[sheet]]
         self.assertTrue(code_formulas)
         for formula in code_formulas:
             self.assertIn("_xlfn.UNICHAR(", formula)
@@ -205,11 +206,12 @@ class OdsFile(unittest.TestCase):
     def test_digits_column_is_text_and_code_column_font(self):
         for table_name, code_index in (("ITF-14", 2), ("ITF", 1)):
             columns = self.book.tables[table_name].findall("table:table-column", NS)
-            digits_style = self.book.styles[columns[0].get("{%s}default-cell-style-name" % NS["table"])]
+            default_style = "{%s}default-cell-style-name" % NS["table"]
+            digits_style = self.book.styles[columns[0].get(default_style)]
             data_style = digits_style.get("{%s}data-style-name" % NS["style"])
             self.assertIsNotNone(self.book.styles_xml.find(
                 ".//number:text-style[@style:name='%s']/number:text-content" % data_style, NS))
-            code_style = self.book.styles[columns[code_index].get("{%s}default-cell-style-name" % NS["table"])]
+            code_style = self.book.styles[columns[code_index].get(default_style)]
             font = code_style.find("style:text-properties", NS).get("{%s}font-name" % NS["style"])
             self.assertEqual(font, expected_family(ARGS.fonts_dir, table_name))
 

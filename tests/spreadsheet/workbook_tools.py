@@ -89,7 +89,8 @@ def fill_ods(source, target, rows_by_sheet):
             tr = TableRow(stylename=row_style)
             for style, formula in cells:
                 if formula:
-                    tr.addElement(TableCell(stylename=style, formula=_ods_formula_for_row(formula, row)))
+                    tr.addElement(TableCell(stylename=style,
+                                            formula=_ods_formula_for_row(formula, row)))
                 else:
                     cell = TableCell(stylename=style, valuetype="string", stringvalue=digits)
                     cell.addElement(P(text=digits))
@@ -107,15 +108,20 @@ def fill(source, target, rows_by_sheet):
 
 
 class Office:
-    """soffice --headless with a private HOME, profile and (optionally) fontconfig file."""
+    """soffice --headless with a private HOME, profile and (optionally) fontconfig file.
 
-    def __init__(self, work_dir, fonts_dir=None):
+    force_recalc: recalculate every formula on load; otherwise Calc's default settings, as a
+    user has them."""
+
+    def __init__(self, work_dir, fonts_dir=None, force_recalc=True):
         self.work_dir = Path(work_dir)
         self.home = self.work_dir / "home"
         profile = self.home / "profile"
         shutil.rmtree(self.home, ignore_errors=True)
         (profile / "user").mkdir(parents=True)
-        (profile / "user" / "registrymodifications.xcu").write_text(RECALC_ALWAYS, encoding="utf-8")
+        if force_recalc:
+            registry = profile / "user" / "registrymodifications.xcu"
+            registry.write_text(RECALC_ALWAYS, encoding="utf-8")
         self.env = dict(os.environ, HOME=str(self.home), LC_ALL="C.UTF-8")
         self.env.pop("DISPLAY", None)
         self.profile_url = profile.as_uri()
@@ -137,7 +143,8 @@ class Office:
         run = subprocess.run(cmd, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
                              text=True, timeout=600)
         if run.returncode != 0:
-            raise RuntimeError("soffice failed (%d): %s %s" % (run.returncode, run.stdout, run.stderr))
+            raise RuntimeError("soffice failed (%d): %s %s"
+                               % (run.returncode, run.stdout, run.stderr))
         return run.stdout
 
     def to_csv(self, workbook, out_dir):
@@ -157,7 +164,8 @@ def run_itfcode(itfcode, lines, itf14):
     run = subprocess.run(args, input="".join(line + "\n" for line in lines).encode("utf-8"),
                          capture_output=True, timeout=120)
     if run.returncode not in (0, 1):
-        raise RuntimeError("itfcode exited %d: %s" % (run.returncode, run.stderr.decode(errors="replace")))
+        raise RuntimeError("itfcode exited %d: %s"
+                           % (run.returncode, run.stderr.decode(errors="replace")))
     out = run.stdout.decode("utf-8").split("\n")
     if out[-1] != "" or len(out) - 1 != len(lines):
         raise RuntimeError("itfcode gave %d lines for %d" % (len(out) - 1, len(lines)))
