@@ -8,8 +8,9 @@ Two sheets, each with a header row and two example rows; fill the formulas down 
 
 The code strings are set in the ITF-14 text family when resources/BarlabITF14Text.ttf exists
 (the plain-ITF sheet in "Barlab ITF Text" when BarlabITFText.ttf does), else in "Barlab ITF".
-Row heights and the code column's width come from the chosen font's metrics. Pages are A4
-portrait, centred, with the header row repeated.
+Row heights and the code column's width come from the chosen font's metrics. Pages are A4,
+portrait for ITF-14 and landscape for the long plain-ITF codes, centred, at full size (a page
+scaled to fit would shrink the modules), with the header row repeated.
 
 Both files are the same byte for byte on every run: fixed document dates and zip entry times.
 Run with Debian's interpreter, which has python3-openpyxl, python3-odf and python3-fonttools:
@@ -39,8 +40,11 @@ BASE_NAME = "itf-codes"
 FIXED_DATE = datetime.datetime(2026, 1, 1, 0, 0, 0)
 ZIP_DATE = (2026, 1, 1, 0, 0, 0)
 
-PAGE_WIDTH_CM, PAGE_HEIGHT_CM, MARGIN_CM = 21.0, 29.7, 1.2
-TEXT_FONT, TEXT_SIZE = "Liberation Sans", 10
+PAGE_WIDTH_CM, PAGE_HEIGHT_CM, MARGIN_CM = 21.0, 29.7, 1.0
+# Also the workbook's default font: Excel's column widths count its digits, and Arial (Liberation
+# Sans, of the same widths, on Linux) has the 7-pixel digit of the usual default font.
+TEXT_FONT, TEXT_SIZE = "Arial", 10
+DIGIT_PIXELS = 7
 # The module is 1/36 of the font size in every Barlab family. 52 pt gives 0.51 mm (20 mil), in
 # the ITF-14 range and close to 6 dots at 300 dpi and 12 at 600; 36 pt gives 0.35 mm for plain ITF.
 ITF14_SIZE_PT = 52
@@ -64,11 +68,16 @@ class Column:
 @dataclass(frozen=True)
 class Sheet:
     name: str
-    font: str
+    barcode: "BarcodeFont"
     size_pt: float
     row_height_pt: float
     columns: list
     examples: list
+    landscape: bool = False
+
+    @property
+    def font(self):
+        return self.barcode.family
 
 
 @dataclass(frozen=True)
@@ -79,9 +88,12 @@ class BarcodeFont:
     pair_em: float
     stop_em: float
 
+    def code_em(self, pairs):
+        """Width of a code string of `pairs` pairs, quiet zones included, in em."""
+        return self.start_em + pairs * self.pair_em + self.stop_em
+
     def code_width_cm(self, size_pt, pairs):
-        em = self.start_em + pairs * self.pair_em + self.stop_em
-        return em * size_pt / 72 * 2.54
+        return self.code_em(pairs) * size_pt / 72 * 2.54
 
 
 def read_font(path, family):
@@ -121,26 +133,27 @@ def build_sheets(fonts_dir):
         return round(font.line_em * size + 2 * ROW_PADDING_PT, 1)
 
     itf14 = Sheet(
-        name="ITF-14", font=itf14_font.family, size_pt=ITF14_SIZE_PT,
+        name="ITF-14", barcode=itf14_font, size_pt=ITF14_SIZE_PT,
         row_height_pt=row_height(itf14_font, ITF14_SIZE_PT),
         columns=[
             Column("Chiffres / Digits", 3.4),
             Column("Clé / Check digit", 1.9, F.itf14_check),
             Column("Code ITF-14", code_width(itf14_font, ITF14_SIZE_PT, 7),
                    lambda cell: F.itf14_code(codes, cell), code=True),
-            Column("Remarque / Remark", 3.6, F.itf14_remark, wrap=True),
+            Column("Remarque / Remark", 3.2, F.itf14_remark, wrap=True),
         ],
         examples=ITF14_EXAMPLES)
     general = Sheet(
-        name="ITF", font=general_font.family, size_pt=GENERAL_SIZE_PT,
+        name="ITF", barcode=general_font, size_pt=GENERAL_SIZE_PT,
         row_height_pt=row_height(general_font, GENERAL_SIZE_PT),
         columns=[
-            Column("Chiffres / Digits", 4.6),
+            Column("Chiffres / Digits", 6.4),
             Column("Code ITF", code_width(general_font, GENERAL_SIZE_PT, F.GENERAL_MAX_DIGITS // 2),
                    lambda cell: F.general_code(codes, cell), code=True),
-            Column("Remarque / Remark", 2.6, F.general_remark, wrap=True),
+            Column("Remarque / Remark", 4.0, F.general_remark, wrap=True),
         ],
-        examples=GENERAL_EXAMPLES)
+        # 30 digits as text and as a barcode need the width of a landscape page.
+        examples=GENERAL_EXAMPLES, landscape=True)
     return [itf14, general]
 
 
@@ -165,8 +178,8 @@ def write_xlsx(sheets):
     from openpyxl import Workbook
     from openpyxl.styles import Alignment, Font
     from openpyxl.utils import get_column_letter, quote_sheetname
+    from openpyxl.utils.indexed_list import IndexedList
     from openpyxl.workbook.defined_name import DefinedName
-    from openpyxl.worksheet.properties import PageSetupProperties
 
     wb = Workbook()
     wb.remove(wb.active)
@@ -176,14 +189,18 @@ def write_xlsx(sheets):
     wb.properties.modified = FIXED_DATE
 
     text_font = Font(name=TEXT_FONT, size=TEXT_SIZE)
+    # The default font, first in the font table, sets the unit of the column widths. Calibri
+    # would be replaced by a wider font where it is missing, widening every column.
+    wb._fonts = IndexedList([text_font])
     header_font = Font(name=TEXT_FONT, size=TEXT_SIZE, bold=True)
     for sheet in sheets:
         ws = wb.create_sheet(sheet.name)
         code_font = Font(name=sheet.font, size=sheet.size_pt)
         for index, column in enumerate(sheet.columns, start=1):
             letter = get_column_letter(index)
-            # Excel's column width is in characters of the default font, about 0.19 cm each.
-            ws.column_dimensions[letter].width = round(column.width_cm / 2.54 * 96 / 7, 2)
+            # Excel's column width is in digits of the default font, 7 pixels at 96 dpi.
+            width_pixels = column.width_cm / 2.54 * 96
+            ws.column_dimensions[letter].width = round(width_pixels / DIGIT_PIXELS, 2)
             if column.formula is None:
                 # Typed and pasted digits stay text: leading zeros kept, no 1.23E+13.
                 ws.column_dimensions[letter].number_format = "@"
@@ -206,10 +223,9 @@ def write_xlsx(sheets):
                                            vertical="center", wrap_text=column.wrap)
         ws.freeze_panes = "A2"
         ws.page_setup.paperSize = ws.PAPERSIZE_A4
-        ws.page_setup.orientation = "portrait"
-        ws.page_setup.fitToWidth = 1
-        ws.page_setup.fitToHeight = 0
-        ws.sheet_properties.pageSetUpPr = PageSetupProperties(fitToPage=True)
+        ws.page_setup.orientation = "landscape" if sheet.landscape else "portrait"
+        # Never scaled to fit: that would shrink the module of every barcode.
+        ws.page_setup.scale = 100
         ws.print_options.horizontalCentered = True
         margin = MARGIN_CM / 2.54
         ws.page_margins.left = ws.page_margins.right = margin
@@ -250,14 +266,24 @@ def write_ods(sheets):
     text_data.addElement(TextContent())
     doc.styles.addElement(text_data)
 
-    layout = PageLayout(name="A4")
-    layout.addElement(PageLayoutProperties(
-        pagewidth="%gcm" % PAGE_WIDTH_CM, pageheight="%gcm" % PAGE_HEIGHT_CM,
-        printorientation="portrait", margin="%gcm" % MARGIN_CM, tablecentering="horizontal",
-        printpageorder="ttb"))
-    doc.automaticstyles.addElement(layout)
-    master = MasterPage(name="Default", pagelayoutname=layout)
-    doc.masterstyles.addElement(master)
+    masters = {}
+    for landscape in (False, True):
+        name = "A4landscape" if landscape else "A4"
+        width, height = PAGE_WIDTH_CM, PAGE_HEIGHT_CM
+        if landscape:
+            width, height = height, width
+        layout = PageLayout(name=name)
+        layout.addElement(PageLayoutProperties(
+            pagewidth="%gcm" % width, pageheight="%gcm" % height,
+            printorientation="landscape" if landscape else "portrait",
+            margin="%gcm" % MARGIN_CM, tablecentering="horizontal", printpageorder="ttb"))
+        doc.automaticstyles.addElement(layout)
+        master = MasterPage(name=name, pagelayoutname=layout)
+        doc.masterstyles.addElement(master)
+        table_style = Style(name="ta_" + name, family="table", masterpagename=master)
+        table_style.addElement(TableProperties(display="true"))
+        doc.automaticstyles.addElement(table_style)
+        masters[landscape] = table_style
 
     def cell_style(name, font, size, bold=False, align="start", wrap=False, data=None):
         style = Style(name=name, family="table-cell")
@@ -278,10 +304,6 @@ def write_ods(sheets):
     centred_style = cell_style("ce_centred", TEXT_FONT, TEXT_SIZE, align="center")
     wrapped_style = cell_style("ce_wrapped", TEXT_FONT, TEXT_SIZE, wrap=True)
 
-    table_style = Style(name="ta1", family="table", masterpagename="Default")
-    table_style.addElement(TableProperties(display="true"))
-    doc.automaticstyles.addElement(table_style)
-
     for sheet_index, sheet in enumerate(sheets):
         code_style = cell_style("ce_code%d" % sheet_index, sheet.font, sheet.size_pt,
                                 align="center")
@@ -290,7 +312,7 @@ def write_ods(sheets):
                                                 useoptimalrowheight="false"))
         doc.automaticstyles.addElement(row_style)
 
-        table = Table(name=sheet.name, stylename=table_style)
+        table = Table(name=sheet.name, stylename=masters[sheet.landscape])
         styles = []
         for index, column in enumerate(sheet.columns):
             col_style = Style(name="co%d_%d" % (sheet_index, index), family="table-column")

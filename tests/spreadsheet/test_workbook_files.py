@@ -173,9 +173,12 @@ class XlsxFile(unittest.TestCase):
             xml = self.book.sheet_xml[sheet]
             setup = xml.find("m:pageSetup", NS)
             self.assertEqual(setup.get("paperSize"), "9")  # A4
-            self.assertEqual(setup.get("orientation"), "portrait")
-            self.assertEqual(setup.get("fitToWidth"), "1")
-            self.assertEqual(xml.find("m:sheetPr/m:pageSetUpPr", NS).get("fitToPage"), "1")
+            orientation = "portrait" if sheet == "ITF-14" else "landscape"
+            self.assertEqual(setup.get("orientation"), orientation)
+            # Full size: a page scaled to fit would shrink the modules.
+            self.assertEqual(setup.get("scale"), "100")
+            pr = xml.find("m:sheetPr/m:pageSetUpPr", NS)
+            self.assertTrue(pr is None or pr.get("fitToPage") in (None, "0"))
             self.assertEqual(xml.find("m:printOptions", NS).get("horizontalCentered"), "1")
             self.assertRegex(self.book.defined_names[("_xlnm.Print_Titles", str(index))],
                              r"^'?%s'?!\$1:\$1$" % re.escape(sheet))
@@ -218,6 +221,21 @@ class OdsFile(unittest.TestCase):
     def test_header_row_repeats_on_every_page(self):
         for table in self.book.tables.values():
             self.assertEqual(len(table.findall("table:table-header-rows/table:table-row", NS)), 1)
+
+    def test_a4_pages_at_full_size(self):
+        for name, table in self.book.tables.items():
+            style = self.book.styles[table.get("{%s}style-name" % NS["table"])]
+            master_name = style.get("{%s}master-page-name" % NS["style"])
+            master = self.book.styles_xml.find(
+                ".//style:master-page[@style:name='%s']" % master_name, NS)
+            layout = self.book.styles_xml.find(".//style:page-layout[@style:name='%s']/"
+                                            "style:page-layout-properties"
+                                            % master.get("{%s}page-layout-name" % NS["style"]), NS)
+            size = (layout.get("{%s}page-width" % NS["fo"]),
+                    layout.get("{%s}page-height" % NS["fo"]))
+            self.assertEqual(size, ("21cm", "29.7cm") if name == "ITF-14" else ("29.7cm", "21cm"))
+            for scaling in ("scale-to", "scale-to-pages", "scale-to-X", "scale-to-Y"):
+                self.assertIsNone(layout.get("{%s}%s" % (NS["style"], scaling)))
 
 
 def main():
