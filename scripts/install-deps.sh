@@ -15,6 +15,7 @@ test_packages=(
     clang
     xdotool imagemagick
     fonts-ocr-b python3-pil tesseract-ocr poppler-utils libreoffice-writer
+    libreoffice-calc python3-openpyxl python3-odf python3-lxml
 )
 
 packages=("${run_packages[@]}")

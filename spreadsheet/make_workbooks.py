@@ -1,0 +1,390 @@
+#!/usr/bin/python3
+"""Writes the ready ITF workbook, itf-codes.xlsx (openpyxl) and itf-codes.ods (odfpy).
+
+Two sheets, each with a header row and two example rows; fill the formulas down for more rows:
+
+    ITF-14  A digits (13 or 14), B check digit, C code string, D remark
+    ITF     A digits (even count, up to 30), B code string, C remark
+
+The code strings are set in the ITF-14 text family when resources/BarlabITF14Text.ttf exists
+(the plain-ITF sheet in "Barlab ITF Text" when BarlabITFText.ttf does), else in "Barlab ITF".
+Row heights and the code column's width come from the chosen font's metrics. Pages are A4,
+portrait for ITF-14 and landscape for the long plain-ITF codes, centred, at full size (a page
+scaled to fit would shrink the modules), with the header row repeated.
+
+Both files are the same byte for byte on every run: fixed document dates and zip entry times.
+Run with Debian's interpreter, which has python3-openpyxl, python3-odf and python3-fonttools:
+
+    /usr/bin/python3 spreadsheet/make_workbooks.py [--out-dir DIR] [--fonts-dir DIR]
+"""
+
+import argparse
+import datetime
+import io
+import sys
+import zipfile
+from dataclasses import dataclass
+from pathlib import Path
+
+from fontTools.ttLib import TTFont
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import itf_formulas as F  # noqa: E402
+
+ROOT = Path(__file__).resolve().parent.parent
+DEFAULT_OUT_DIR = ROOT / "spreadsheet"
+DEFAULT_FONTS_DIR = ROOT / "resources"
+BASE_NAME = "itf-codes"
+
+FIXED_DATE = datetime.datetime(2026, 1, 1, 0, 0, 0)
+ZIP_DATE = (2026, 1, 1, 0, 0, 0)
+
+PAGE_WIDTH_CM, PAGE_HEIGHT_CM, MARGIN_CM = 21.0, 29.7, 1.0
+# Also the workbook's default font: Excel's column widths count its digits, and Arial (Liberation
+# Sans, of the same widths, on Linux) has the 7-pixel digit of the usual default font.
+TEXT_FONT, TEXT_SIZE = "Arial", 10
+DIGIT_PIXELS = 7
+# The module is 1/36 of the font size in every Barlab family. 52 pt gives 0.51 mm (20 mil), in
+# the ITF-14 range and close to 6 dots at 300 dpi and 12 at 600; 36 pt gives 0.35 mm for plain ITF.
+ITF14_SIZE_PT = 52
+GENERAL_SIZE_PT = 36
+ROW_PADDING_PT = 6  # light space above and below each barcode inside its row
+CODE_PADDING_CM = 0.6  # beside the barcode, whose quiet zones are already in the glyphs
+
+ITF14_EXAMPLES = ["1234567890123", "07612345678900"]
+GENERAL_EXAMPLES = ["12345670", "0123456789"]
+
+
+@dataclass(frozen=True)
+class Column:
+    header: str
+    width_cm: float
+    formula: object = None  # function of the digits cell, or None for the digits column
+    code: bool = False  # set in the barcode font
+    wrap: bool = False
+
+
+@dataclass(frozen=True)
+class Sheet:
+    name: str
+    barcode: "BarcodeFont"
+    size_pt: float
+    row_height_pt: float
+    columns: list
+    examples: list
+    landscape: bool = False
+
+    @property
+    def font(self):
+        return self.barcode.family
+
+
+@dataclass(frozen=True)
+class BarcodeFont:
+    family: str
+    line_em: float  # ascent + descent, in em
+    start_em: float
+    pair_em: float
+    stop_em: float
+
+    def code_em(self, pairs):
+        """Width of a code string of `pairs` pairs, quiet zones included, in em."""
+        return self.start_em + pairs * self.pair_em + self.stop_em
+
+    def code_width_cm(self, size_pt, pairs):
+        return self.code_em(pairs) * size_pt / 72 * 2.54
+
+
+def read_font(path, family):
+    font = TTFont(path)
+    upm = font["head"].unitsPerEm
+    cmap = font.getBestCmap()
+    hmtx = font["hmtx"]
+    codes = F.load_codes()
+
+    def advance(code):
+        return hmtx[cmap[code]][0] / upm
+
+    return BarcodeFont(family=family,
+                       line_em=(font["hhea"].ascent - font["hhea"].descent) / upm,
+                       start_em=advance(codes.start), pair_em=advance(codes.low_offset),
+                       stop_em=advance(codes.stop))
+
+
+def pick_font(fonts_dir, preferred):
+    """(family, file) of the first family in `preferred` whose file is in fonts_dir."""
+    for family, file_name in preferred:
+        if (fonts_dir / file_name).is_file():
+            return read_font(fonts_dir / file_name, family)
+    raise SystemExit("none of %s in %s" % (", ".join(f for _, f in preferred), fonts_dir))
+
+
+def build_sheets(fonts_dir):
+    codes = F.load_codes()
+    plain = ("Barlab ITF", "BarlabITF.ttf")
+    itf14_font = pick_font(fonts_dir, [("Barlab ITF-14 Text", "BarlabITF14Text.ttf"), plain])
+    general_font = pick_font(fonts_dir, [("Barlab ITF Text", "BarlabITFText.ttf"), plain])
+
+    def code_width(font, size, pairs):
+        return round(font.code_width_cm(size, pairs) + CODE_PADDING_CM, 1)
+
+    def row_height(font, size):
+        return round(font.line_em * size + 2 * ROW_PADDING_PT, 1)
+
+    itf14 = Sheet(
+        name="ITF-14", barcode=itf14_font, size_pt=ITF14_SIZE_PT,
+        row_height_pt=row_height(itf14_font, ITF14_SIZE_PT),
+        columns=[
+            Column("Chiffres / Digits", 3.4),
+            Column("Clé / Check digit", 1.9, F.itf14_check),
+            Column("Code ITF-14", code_width(itf14_font, ITF14_SIZE_PT, 7),
+                   lambda cell: F.itf14_code(codes, cell), code=True),
+            Column("Remarque / Remark", 3.2, F.itf14_remark, wrap=True),
+        ],
+        examples=ITF14_EXAMPLES)
+    general = Sheet(
+        name="ITF", barcode=general_font, size_pt=GENERAL_SIZE_PT,
+        row_height_pt=row_height(general_font, GENERAL_SIZE_PT),
+        columns=[
+            Column("Chiffres / Digits", 6.4),
+            Column("Code ITF", code_width(general_font, GENERAL_SIZE_PT, F.GENERAL_MAX_DIGITS // 2),
+                   lambda cell: F.general_code(codes, cell), code=True),
+            Column("Remarque / Remark", 4.0, F.general_remark, wrap=True),
+        ],
+        # 30 digits as text and as a barcode need the width of a landscape page.
+        examples=GENERAL_EXAMPLES, landscape=True)
+    return [itf14, general]
+
+
+def normalized_zip(data, stored=("mimetype",)):
+    """The same archive with fixed entry times, so that runs give identical bytes."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(data)) as src, zipfile.ZipFile(out, "w") as dst:
+        for info in src.infolist():
+            entry = zipfile.ZipInfo(info.filename, ZIP_DATE)
+            entry.compress_type = (zipfile.ZIP_STORED if info.filename in stored
+                                   else zipfile.ZIP_DEFLATED)
+            entry.external_attr = 0o644 << 16
+            dst.writestr(entry, src.read(info.filename))
+    return out.getvalue()
+
+
+# ---------------------------------------------------------------------------------------------
+# .xlsx
+
+
+def write_xlsx(sheets):
+    from openpyxl import Workbook
+    from openpyxl.styles import Alignment, Font
+    from openpyxl.utils import get_column_letter, quote_sheetname
+    from openpyxl.utils.indexed_list import IndexedList
+    from openpyxl.workbook.defined_name import DefinedName
+
+    wb = Workbook()
+    wb.remove(wb.active)
+    wb.properties.creator = "make_workbooks.py"
+    wb.properties.title = "ITF codes"
+    wb.properties.created = FIXED_DATE
+    wb.properties.modified = FIXED_DATE
+
+    text_font = Font(name=TEXT_FONT, size=TEXT_SIZE)
+    # The default font, first in the font table, sets the unit of the column widths. Calibri
+    # would be replaced by a wider font where it is missing, widening every column.
+    wb._fonts = IndexedList([text_font])
+    header_font = Font(name=TEXT_FONT, size=TEXT_SIZE, bold=True)
+    for sheet in sheets:
+        ws = wb.create_sheet(sheet.name)
+        code_font = Font(name=sheet.font, size=sheet.size_pt)
+        for index, column in enumerate(sheet.columns, start=1):
+            letter = get_column_letter(index)
+            # Excel's column width is in digits of the default font, 7 pixels at 96 dpi.
+            width_pixels = column.width_cm / 2.54 * 96
+            ws.column_dimensions[letter].width = round(width_pixels / DIGIT_PIXELS, 2)
+            if column.formula is None:
+                # Typed and pasted digits stay text: leading zeros kept, no 1.23E+13.
+                ws.column_dimensions[letter].number_format = "@"
+            header = ws.cell(row=1, column=index, value=column.header)
+            header.font = header_font
+            header.alignment = Alignment(horizontal="center", vertical="center", wrap_text=True)
+        for row, digits in enumerate(sheet.examples, start=2):
+            ws.row_dimensions[row].height = sheet.row_height_pt
+            for index, column in enumerate(sheet.columns, start=1):
+                cell_ref = "A%d" % row
+                if column.formula is None:
+                    cell = ws.cell(row=row, column=index, value=digits)
+                    cell.number_format = "@"
+                else:
+                    formula = F.for_xlsx(column.formula(cell_ref))
+                    cell = ws.cell(row=row, column=index, value=formula)
+                cell.font = code_font if column.code else text_font
+                centred = column.code or index == 2
+                cell.alignment = Alignment(horizontal="center" if centred else "left",
+                                           vertical="center", wrap_text=column.wrap)
+        ws.freeze_panes = "A2"
+        ws.page_setup.paperSize = ws.PAPERSIZE_A4
+        ws.page_setup.orientation = "landscape" if sheet.landscape else "portrait"
+        # Never scaled to fit: that would shrink the module of every barcode.
+        ws.page_setup.scale = 100
+        ws.print_options.horizontalCentered = True
+        margin = MARGIN_CM / 2.54
+        ws.page_margins.left = ws.page_margins.right = margin
+        ws.page_margins.top = ws.page_margins.bottom = margin
+        ws.page_margins.header = ws.page_margins.footer = margin / 2
+    for index, sheet in enumerate(sheets):
+        # The header row on every page (openpyxl's print_title_rows leaves out the $ signs).
+        wb.defined_names.append(DefinedName(name="_xlnm.Print_Titles", localSheetId=index,
+                                            attr_text="%s!$1:$1" % quote_sheetname(sheet.name)))
+    out = io.BytesIO()
+    wb.save(out)
+    return normalized_zip(out.getvalue(), stored=())
+
+
+# ---------------------------------------------------------------------------------------------
+# .ods
+
+
+def write_ods(sheets):
+    from odf.number import TextContent, TextStyle
+    from odf.opendocument import OpenDocumentSpreadsheet
+    from odf.style import (FontFace, MasterPage, PageLayout, PageLayoutProperties,
+                           ParagraphProperties, Style, TableCellProperties,
+                           TableColumnProperties, TableProperties, TableRowProperties,
+                           TextProperties)
+    from odf.table import Table, TableCell, TableColumn, TableHeaderRows, TableRow
+    from odf.text import P
+
+    doc = OpenDocumentSpreadsheet()
+    doc.meta.childNodes = [n for n in doc.meta.childNodes
+                           if getattr(n, "qname", None) and n.qname[1] != "generator"]
+
+    fonts = {TEXT_FONT} | {sheet.font for sheet in sheets}
+    for family in sorted(fonts):
+        doc.fontfacedecls.addElement(FontFace(name=family, fontfamily="'%s'" % family))
+
+    text_data = TextStyle(name="N_text")
+    text_data.addElement(TextContent())
+    doc.styles.addElement(text_data)
+
+    masters = {}
+    for landscape in (False, True):
+        name = "A4landscape" if landscape else "A4"
+        width, height = PAGE_WIDTH_CM, PAGE_HEIGHT_CM
+        if landscape:
+            width, height = height, width
+        layout = PageLayout(name=name)
+        layout.addElement(PageLayoutProperties(
+            pagewidth="%gcm" % width, pageheight="%gcm" % height,
+            printorientation="landscape" if landscape else "portrait",
+            margin="%gcm" % MARGIN_CM, tablecentering="horizontal", printpageorder="ttb"))
+        doc.automaticstyles.addElement(layout)
+        master = MasterPage(name=name, pagelayoutname=layout)
+        doc.masterstyles.addElement(master)
+        table_style = Style(name="ta_" + name, family="table", masterpagename=master)
+        table_style.addElement(TableProperties(display="true"))
+        doc.automaticstyles.addElement(table_style)
+        masters[landscape] = table_style
+
+    def cell_style(name, font, size, bold=False, align="start", wrap=False, data=None):
+        style = Style(name=name, family="table-cell")
+        if data is not None:
+            style.setAttribute("datastylename", data)
+        style.addElement(TableCellProperties(verticalalign="middle",
+                                             wrapoption="wrap" if wrap else "no-wrap"))
+        style.addElement(ParagraphProperties(textalign=align))
+        style.addElement(TextProperties(fontname=font, fontsize="%gpt" % size,
+                                        fontweight="bold" if bold else "normal"))
+        doc.automaticstyles.addElement(style)
+        return style
+
+    header_style = cell_style("ce_header", TEXT_FONT, TEXT_SIZE, bold=True, align="center",
+                              wrap=True)
+    digits_style = cell_style("ce_digits", TEXT_FONT, TEXT_SIZE, data=text_data)
+    text_style = cell_style("ce_text", TEXT_FONT, TEXT_SIZE)
+    centred_style = cell_style("ce_centred", TEXT_FONT, TEXT_SIZE, align="center")
+    wrapped_style = cell_style("ce_wrapped", TEXT_FONT, TEXT_SIZE, wrap=True)
+
+    for sheet_index, sheet in enumerate(sheets):
+        code_style = cell_style("ce_code%d" % sheet_index, sheet.font, sheet.size_pt,
+                                align="center")
+        row_style = Style(name="ro%d" % sheet_index, family="table-row")
+        row_style.addElement(TableRowProperties(rowheight="%gpt" % sheet.row_height_pt,
+                                                useoptimalrowheight="false"))
+        doc.automaticstyles.addElement(row_style)
+
+        table = Table(name=sheet.name, stylename=masters[sheet.landscape])
+        styles = []
+        for index, column in enumerate(sheet.columns):
+            col_style = Style(name="co%d_%d" % (sheet_index, index), family="table-column")
+            col_style.addElement(TableColumnProperties(columnwidth="%gcm" % column.width_cm))
+            doc.automaticstyles.addElement(col_style)
+            if column.formula is None:
+                style = digits_style
+            elif column.code:
+                style = code_style
+            elif column.wrap:
+                style = wrapped_style
+            else:
+                style = centred_style if index == 1 else text_style
+            styles.append(style)
+            table.addElement(TableColumn(stylename=col_style, defaultcellstylename=style))
+
+        headers = TableHeaderRows()
+        header_row = TableRow()
+        for column in sheet.columns:
+            cell = TableCell(stylename=header_style, valuetype="string")
+            cell.addElement(P(text=column.header))
+            header_row.addElement(cell)
+        headers.addElement(header_row)
+        table.addElement(headers)
+
+        for row, digits in enumerate(sheet.examples, start=2):
+            tr = TableRow(stylename=row_style)
+            for column, style in zip(sheet.columns, styles):
+                if column.formula is None:
+                    cell = TableCell(stylename=style, valuetype="string", stringvalue=digits)
+                    cell.addElement(P(text=digits))
+                else:
+                    formula = F.for_ods(column.formula("A%d" % row))
+                    cell = TableCell(stylename=style, formula=formula)
+                tr.addElement(cell)
+            table.addElement(tr)
+        doc.spreadsheet.addElement(table)
+
+    out = io.BytesIO()
+    doc.write(out)
+    return normalized_zip(out.getvalue())
+
+
+def formulas_for_typing(cell):
+    codes = F.load_codes()
+    return [("ITF-14 code string", F.for_typing(F.itf14_code(codes, cell))),
+            ("ITF-14 check digit", F.for_typing(F.itf14_check(cell))),
+            ("ITF-14 remark", F.for_typing(F.itf14_remark(cell))),
+            ("ITF code string", F.for_typing(F.general_code(codes, cell))),
+            ("ITF remark", F.for_typing(F.general_remark(cell)))]
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out-dir", type=Path, default=DEFAULT_OUT_DIR)
+    parser.add_argument("--fonts-dir", type=Path, default=DEFAULT_FONTS_DIR,
+                        help="where the Barlab .ttf files are (picks the families)")
+    parser.add_argument("--print-formulas", action="store_true",
+                        help="print the formulas for digits in A2, as typed into a cell, and stop")
+    args = parser.parse_args(argv)
+    if args.print_formulas:
+        for title, formula in formulas_for_typing("A2"):
+            print("%s\n%s\n" % (title, formula))
+        return
+    sheets = build_sheets(args.fonts_dir)
+    args.out_dir.mkdir(parents=True, exist_ok=True)
+    for suffix, writer in ((".xlsx", write_xlsx), (".ods", write_ods)):
+        path = args.out_dir / (BASE_NAME + suffix)
+        path.write_bytes(writer(sheets))
+        print("wrote %s (%s)" % (path, ", ".join("%s: %s %g pt" % (s.name, s.font, s.size_pt)
+                                                  for s in sheets)))
+
+
+if __name__ == "__main__":
+    main()
