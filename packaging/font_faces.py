@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Prints, for each TrueType font given, its file name and its full name, tab-separated.
+"""Prints, for each TrueType font given, its file name, full name and family, tab-separated.
 
-The setup program registers each font under its full name, as Windows does ("<name> (TrueType)").
+The setup program registers each font under its full name, as Windows does ("<name> (TrueType)");
+programs list it under its family.
 Usage: font_faces.py FONT.ttf...
 """
 
@@ -10,6 +11,7 @@ import sys
 
 from fontTools.ttLib import TTFont
 
+FAMILY = 1
 FULL_NAME = 4
 
 
@@ -17,10 +19,12 @@ def main(paths):
     for path in paths:
         with TTFont(path, lazy=True) as font:
             name = font["name"].getDebugName(FULL_NAME)
-        if not name:
-            print("%s: the font has no full name (name ID 4)" % path, file=sys.stderr)
+            family = font["name"].getDebugName(FAMILY)
+        if not name or not family:
+            print("%s: the font has no full name or family (name IDs 4, 1)" % path,
+                  file=sys.stderr)
             return 1
-        print("%s\t%s" % (os.path.basename(path), name))
+        print("%s\t%s\t%s" % (os.path.basename(path), name, family))
     return 0
 
 
