@@ -1,13 +1,15 @@
 // Starts a codbar.exe, waits for its window and prints the face of the font its preview box
 // draws with ("preview font: NAME"), then closes the program and passes on its exit status.
+// A font handle means something only in the process that made it, so a message hook from
+// preview_font_hook.dll (beside this program) reads it inside codbar.exe.
 //   preview_font.exe PATH\codbar.exe
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
-#include "layout.h"
 #include "main_form.h"
+#include "preview_font_query.h"
 
 namespace {
 
@@ -27,6 +29,40 @@ BOOL CALLBACK FindMainWindow(HWND hwnd, LPARAM param) {
         return FALSE;
     }
     return TRUE;
+}
+
+// The preview's face as the hook reads it inside the program's thread, or "" when it cannot.
+std::wstring PreviewFace(HWND window) {
+    using codbar::testing::kPreviewFontBlock;
+    HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(wchar_t) * LF_FACESIZE, kPreviewFontBlock);
+    auto* face = block ? static_cast<wchar_t*>(MapViewOfFile(block, FILE_MAP_ALL_ACCESS, 0, 0, 0))
+                       : nullptr;
+    std::wstring result;
+    wchar_t hookPath[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, hookPath, MAX_PATH);
+    wcscpy(wcsrchr(hookPath, L'\\') + 1, L"preview_font_hook.dll");
+    HMODULE hookModule = LoadLibraryW(hookPath);
+    auto* hookProc = hookModule ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
+                                      GetProcAddress(hookModule, "PreviewFontHook")))
+                                : nullptr;
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    HHOOK hook = hookProc ? SetWindowsHookExW(WH_GETMESSAGE, hookProc, hookModule, thread) : nullptr;
+    if (face && hook) {
+        const UINT query = RegisterWindowMessageW(codbar::testing::kPreviewFontQuery);
+        for (int attempt = 0; attempt < 100 && face[0] == L'\0'; ++attempt) {
+            PostMessageW(window, query, 0, 0);
+            Sleep(100);
+        }
+        result = face;
+    } else {
+        std::fprintf(stderr, "cannot hook the program (error %lu)\n", GetLastError());
+    }
+    if (hook) UnhookWindowsHookEx(hook);
+    if (hookModule) FreeLibrary(hookModule);
+    if (face) UnmapViewOfFile(face);
+    if (block) CloseHandle(block);
+    return result;
 }
 
 std::string Utf8(const wchar_t* text) {
@@ -64,14 +100,12 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("the program's window did not open\n", stderr);
         status = 1;
     } else {
-        HWND preview = GetDlgItem(search.found, static_cast<int>(codbar::ControlId::label1));
-        LOGFONTW font{};
-        const auto handle = reinterpret_cast<HFONT>(SendMessageW(preview, WM_GETFONT, 0, 0));
-        if (!preview || !handle || !GetObjectW(handle, sizeof(font), &font)) {
+        const std::wstring face = PreviewFace(search.found);
+        if (face.empty() || face == L"?") {
             std::fputs("cannot read the preview's font\n", stderr);
             status = 1;
         } else {
-            std::printf("preview font: %s\n", Utf8(font.lfFaceName).c_str());
+            std::printf("preview font: %s\n", Utf8(face.c_str()).c_str());
         }
         PostMessageW(search.found, WM_CLOSE, 0, 0);
     }

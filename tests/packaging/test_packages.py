@@ -186,7 +186,16 @@ def snapshot():
     return files, values
 
 
+# Windows' own places for per-user programs and fonts, which a fresh Wine prefix does not have
+# yet: the installer makes them and they may stay, empty.
+STANDARD_FOLDERS = re.compile(r"users/[^/]+/AppData/Local/(Programs|Microsoft/Windows/Fonts)/$")
+STANDARD_KEYS = {("HKCU", FONTS_KEY, None, None), ("HKCU", r"software\microsoft\windows\currentversion\uninstall", None, None)}
+
+
 def expect_same_prefix(checks, before, after, when):
+    left_folders = {f for f in after[0] - before[0] if STANDARD_FOLDERS.match(f)}
+    empty = {f for f in left_folders if not any(g != f and g.startswith(f) for g in after[0])}
+    after = (after[0] - empty, after[1] - STANDARD_KEYS)
     for what, old, new in (("file", before[0], after[0]), ("registry value", before[1], after[1])):
         for item in sorted(new - old, key=str):
             checks.expect(False, "%s: %s left: %s" % (when, what, item))
