@@ -36,8 +36,8 @@ std::wstring PreviewFace(HWND window) {
     using codbar::testing::kPreviewFontBlock;
     HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                       sizeof(wchar_t) * LF_FACESIZE, kPreviewFontBlock);
-    auto* face = block ? static_cast<wchar_t*>(MapViewOfFile(block, FILE_MAP_ALL_ACCESS, 0, 0, 0))
-                       : nullptr;
+    auto* face =
+        block ? static_cast<wchar_t*>(MapViewOfFile(block, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
     std::wstring result;
     wchar_t hookPath[MAX_PATH]{};
     GetModuleFileNameW(nullptr, hookPath, MAX_PATH);
@@ -47,7 +47,8 @@ std::wstring PreviewFace(HWND window) {
                                       GetProcAddress(hookModule, "PreviewFontHook")))
                                 : nullptr;
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    HHOOK hook = hookProc ? SetWindowsHookExW(WH_GETMESSAGE, hookProc, hookModule, thread) : nullptr;
+    HHOOK hook =
+        hookProc ? SetWindowsHookExW(WH_GETMESSAGE, hookProc, hookModule, thread) : nullptr;
     if (face && hook) {
         const UINT query = RegisterWindowMessageW(codbar::testing::kPreviewFontQuery);
         for (int attempt = 0; attempt < 100 && face[0] == L'\0'; ++attempt) {
@@ -58,10 +59,14 @@ std::wstring PreviewFace(HWND window) {
     } else {
         std::fprintf(stderr, "cannot hook the program (error %lu)\n", GetLastError());
     }
-    if (hook) UnhookWindowsHookEx(hook);
-    if (hookModule) FreeLibrary(hookModule);
-    if (face) UnmapViewOfFile(face);
-    if (block) CloseHandle(block);
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    if (hookModule)
+        FreeLibrary(hookModule);
+    if (face)
+        UnmapViewOfFile(face);
+    if (block)
+        CloseHandle(block);
     return result;
 }
 
@@ -93,7 +98,8 @@ int wmain(int argc, wchar_t** argv) {
     Search search{program.dwProcessId, nullptr};
     for (int attempt = 0; attempt < 200 && !search.found; ++attempt) {
         EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) Sleep(50);
+        if (!search.found)
+            Sleep(50);
     }
     int status = 0;
     if (!search.found) {

@@ -8,8 +8,8 @@
 #include "layout.h"
 #include "preview_font_query.h"
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK PreviewFontHook(int code, WPARAM wParam,
-                                                                   LPARAM lParam) {
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    PreviewFontHook(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const MSG*>(lParam);
     if (code == HC_ACTION && wParam == PM_REMOVE &&
         message->message == RegisterWindowMessageW(codbar::testing::kPreviewFontQuery)) {
@@ -17,9 +17,11 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK PreviewFontHook(int code, WPAR
         if (block) {
             if (auto* face = static_cast<wchar_t*>(
                     MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, sizeof(wchar_t) * LF_FACESIZE))) {
-                HWND preview = GetDlgItem(message->hwnd, static_cast<int>(codbar::ControlId::label1));
+                HWND preview =
+                    GetDlgItem(message->hwnd, static_cast<int>(codbar::ControlId::label1));
                 LOGFONTW font{};
-                const auto handle = reinterpret_cast<HFONT>(SendMessageW(preview, WM_GETFONT, 0, 0));
+                const auto handle =
+                    reinterpret_cast<HFONT>(SendMessageW(preview, WM_GETFONT, 0, 0));
                 if (preview && handle && GetObjectW(handle, sizeof(font), &font)) {
                     wcsncpy(face, font.lfFaceName, LF_FACESIZE - 1);
                 } else {
