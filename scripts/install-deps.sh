@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when some are missing.
-# Usage: install-deps.sh [run|test]
+# Usage: install-deps.sh [run|package|test]
 set -euo pipefail
 
 run_packages=(
@@ -17,10 +17,17 @@ test_packages=(
     fonts-ocr-b python3-pil tesseract-ocr poppler-utils libreoffice-writer
     libreoffice-calc python3-openpyxl python3-odf python3-lxml
 )
+# The setup program and the zip (scripts/package.sh); test.sh packages too.
+package_packages=(
+    nsis python3 python3-fonttools python3-pefile
+)
 
 packages=("${run_packages[@]}")
 if [ "${1:-test}" = test ]; then
     packages+=("${test_packages[@]}")
+fi
+if [ "${1:-test}" = test ] || [ "${1:-test}" = package ]; then
+    packages+=("${package_packages[@]}")
 fi
 
 missing_of() {

@@ -21,6 +21,8 @@ ctest --preset fuzz
 
 cmake --preset windows
 cmake --build --preset windows
+# The setup program and the zip, which the packaging tests below install under Wine.
+bash scripts/package.sh
 
 # Tests of the window need a display and a Wine prefix at 96 dpi; Xvfb gives both a clean start.
 CODBAR_XVFB=1

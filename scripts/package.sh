@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the setup program and the portable zip from the Windows build:
+#   build/windows/package/Codbar-<version>-win64-setup.exe and Codbar-<version>-win64.zip
+# Installs what is missing first (NSIS, fontTools, the MinGW-w64 toolchain).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/install-deps.sh package
+
+cmake --preset windows
+cmake --build --preset windows --target codbar_packaged_programs
+# A package holds only what this run staged.
+rm -rf build/windows/package/_CPack_Packages
+(cd build/windows && cpack --config CPackConfig.cmake)
+ls -l build/windows/package/*.exe build/windows/package/*.zip
