@@ -1,7 +1,6 @@
 #include "itf_encoder.h"
 
 #include <algorithm>
-#include <cstddef>
 
 namespace itf {
 namespace {
@@ -12,7 +11,7 @@ int DigitValue(char c) { return c - '0'; }
 
 }  // namespace
 
-char CheckDigit(const std::string& digits) {
+char CheckDigit(std::string_view digits) noexcept {
     // Counters are size_t so that every length follows the same rules; the sum only needs its
     // last decimal digit, so it is kept reduced and cannot overflow.
     unsigned sum = 0;
@@ -24,6 +23,21 @@ char CheckDigit(const std::string& digits) {
     return static_cast<char>('0' + (10 - sum) % 10);
 }
 
+std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {
+    if (digits.empty() || digits.size() % 2 != 0 ||
+        !std::all_of(digits.begin(), digits.end(), IsDigit)) {
+        return 0;
+    }
+    char* code = out;
+    *code++ = static_cast<char>(kStartCode);
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int pairValue = DigitValue(digits[i]) * 10 + DigitValue(digits[i + 1]);
+        *code++ = static_cast<char>(PairCode(pairValue));
+    }
+    *code++ = static_cast<char>(kStopCode);
+    return static_cast<std::size_t>(code - out);
+}
+
 std::string EncodeITF(std::string& chaine, bool key) {
     if (chaine.empty() || !std::all_of(chaine.begin(), chaine.end(), IsDigit)) {
         return {};
@@ -31,18 +45,8 @@ std::string EncodeITF(std::string& chaine, bool key) {
     if (key) {
         chaine.push_back(CheckDigit(chaine));
     }
-    if (chaine.size() % 2 != 0) {
-        return {};
-    }
-
-    std::string code;
-    code.reserve(chaine.size() / 2 + 2);
-    code.push_back(static_cast<char>(kStartCode));
-    for (std::size_t i = 0; i < chaine.size(); i += 2) {
-        const int pairValue = DigitValue(chaine[i]) * 10 + DigitValue(chaine[i + 1]);
-        code.push_back(static_cast<char>(PairCode(pairValue)));
-    }
-    code.push_back(static_cast<char>(kStopCode));
+    std::string code(CodeLength(chaine.size()), '\0');
+    code.resize(EncodeDigits(chaine, code.data()));
     return code;
 }
 

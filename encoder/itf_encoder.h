@@ -5,7 +5,9 @@
 // widening each byte to a wchar_t.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace itf {
 
@@ -17,9 +19,18 @@ constexpr unsigned char PairCode(int pairValue) {
     return static_cast<unsigned char>(pairValue < 94 ? pairValue + 33 : pairValue + 101);
 }
 
+// Length of the code string of `digitCount` digits (an even number): start, pairs, stop.
+constexpr std::size_t CodeLength(std::size_t digitCount) { return digitCount / 2 + 2; }
+
 // The modulo-10 check digit with weight 3 on the rightmost digit and weights 3 and 1 alternating
 // leftwards (ITF-14, GTIN). `digits` must hold only '0'..'9'.
-char CheckDigit(const std::string& digits);
+char CheckDigit(std::string_view digits) noexcept;
+
+// The encoder's core, which allocates nothing: writes the code string of `digits` to `out`,
+// which has room for CodeLength(digits.size()) bytes, and returns the number of bytes written.
+// Returns 0 and writes nothing when `digits` is empty, holds anything but 0..9, or has an odd
+// number of digits.
+std::size_t EncodeDigits(std::string_view digits, char* out) noexcept;
 
 // Encodes `chaine` as a code string. When `key` is true the check digit is first appended to
 // `chaine`, which is the caller's working copy. Returns an empty string when the text is empty,

@@ -1,0 +1,79 @@
+#include "code_line.h"
+
+#include "character_name.h"
+#include "itf_encoder.h"
+
+namespace itfcode {
+namespace {
+
+std::string DigitCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " digit" : " digits");
+}
+
+void Refuse(LineResult& result, std::size_t column, std::string reason) {
+    result.status = LineStatus::kRefused;
+    result.column = column;
+    result.reason = std::move(reason);
+}
+
+}  // namespace
+
+void EncodeLine(std::string_view text, Mode mode, LineResult& result) {
+    result.column = 0;
+    if (text.empty()) {
+        result.status = LineStatus::kBlank;
+        return;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            // Every byte before this one is an ASCII digit, so the byte offset is the column.
+            Refuse(result, i + 1, DescribeCharacter(text, i) + " is not a digit 0-9");
+            return;
+        }
+    }
+
+    const std::size_t count = text.size();
+    result.digits.assign(text);
+    switch (mode) {
+        case Mode::kPlain:
+            if (count % 2 != 0) {
+                Refuse(
+                    result, 0,
+                    DigitCount(count) + ", an odd number: ITF takes pairs (--check adds a digit)");
+                return;
+            }
+            break;
+        case Mode::kCheck:
+            if (count % 2 == 0) {
+                Refuse(
+                    result, 0,
+                    DigitCount(count) + " and the check digit make an odd number: ITF takes pairs");
+                return;
+            }
+            result.digits.push_back(itf::CheckDigit(text));
+            break;
+        case Mode::kItf14:
+            if (count == 13) {
+                result.digits.push_back(itf::CheckDigit(text));
+            } else if (count == 14) {
+                const char expected = itf::CheckDigit(text.substr(0, 13));
+                if (text[13] != expected) {
+                    Refuse(result, 14,
+                           std::string("check digit '") + text[13] + "' is wrong, expected '" +
+                               expected + "'");
+                    return;
+                }
+            } else {
+                Refuse(result, 0,
+                       DigitCount(count) + ": --itf14 takes 13 digits or 14 with the check digit");
+                return;
+            }
+            break;
+    }
+
+    result.code.resize(itf::CodeLength(result.digits.size()));
+    result.code.resize(itf::EncodeDigits(result.digits, result.code.data()));
+    result.status = LineStatus::kEncoded;
+}
+
+}  // namespace itfcode

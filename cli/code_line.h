@@ -1,0 +1,31 @@
+// One input text (a line or an argument) checked and turned into its code string.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace itfcode {
+
+enum class Mode {
+    kPlain,  // the digits as given: an even number
+    kCheck,  // the check digit appended: an odd number of digits
+    kItf14,  // GTIN-14: 13 digits get their check digit, 14 have theirs verified
+};
+
+enum class LineStatus { kBlank, kEncoded, kRefused };
+
+// Reused from text to text, so that encoding allocates nothing once the buffers have grown.
+struct LineResult {
+    LineStatus status = LineStatus::kBlank;
+    std::string digits;      // the digits encoded, check digit included (kEncoded)
+    std::string code;        // the code string, one byte per character U+00nn (kEncoded)
+    std::size_t column = 0;  // where the refusal is, in characters from 1; 0 for the whole text
+    std::string reason;      // why the text was refused (kRefused)
+};
+
+// Checks and encodes `text`, which holds no line end. An empty text is blank; any other text
+// gets its code string or a reason.
+void EncodeLine(std::string_view text, Mode mode, LineResult& result);
+
+}  // namespace itfcode
