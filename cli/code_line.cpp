@@ -24,7 +24,14 @@ void EncodeLine(std::string_view text, Mode mode, LineResult& result) {
         result.status = LineStatus::kBlank;
         return;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // One pass with no early exit (which the compiler can vectorize), then a search for the
+    // first offending character only in a refused text.
+    unsigned notDigit = 0;
+    for (const char c : text) {
+        notDigit |=
+            static_cast<unsigned>(static_cast<unsigned>(static_cast<unsigned char>(c)) - '0' > 9u);
+    }
+    for (std::size_t i = 0; notDigit != 0 && i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') {
             // Every byte before this one is an ASCII digit, so the byte offset is the column.
             Refuse(result, i + 1, DescribeCharacter(text, i) + " is not a digit 0-9");

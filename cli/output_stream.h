@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,13 +29,17 @@ class OutputStream {
 
   private:
     void EndLine();
+    char* Room(std::size_t bytes);
 
     std::FILE* stream_;
     Encoding encoding_;
     bool console_;
     bool lineByLine_;
     bool failed_ = false;
-    std::string buffer_;
+    // A plain block rather than a std::string: lines are written straight into it, with no
+    // zero fill and no reallocation.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace itfcode

@@ -1,6 +1,8 @@
 #include "itf_encoder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace itf {
 namespace {
@@ -9,33 +11,48 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int DigitValue(char c) { return c - '0'; }
 
+// Every pair value's code, looked up rather than computed for each pair.
+constexpr auto kPairCodes = [] {
+    std::array<char, 100> codes{};
+    for (int value = 0; value < 100; ++value) codes[value] = static_cast<char>(PairCode(value));
+    return codes;
+}();
+
 }  // namespace
 
 char CheckDigit(std::string_view digits) noexcept {
-    // Counters are size_t so that every length follows the same rules; the sum only needs its
-    // last decimal digit, so it is kept reduced and cannot overflow.
-    unsigned sum = 0;
-    for (std::size_t fromRight = 0; fromRight < digits.size(); ++fromRight) {
-        const unsigned weight = fromRight % 2 == 0 ? 3u : 1u;
-        const auto digit = static_cast<unsigned>(DigitValue(digits[digits.size() - 1 - fromRight]));
-        sum = (sum + weight * digit) % 10;
+    // Weight 3 on the rightmost digit, then 1, 3, ... leftwards: with an odd count the first
+    // digit weighs 3 alone, and from there the digits go in pairs weighing 1 and 3. Two separate
+    // sums keep the loop free of multiplications; in 64 bits they cannot overflow for any text
+    // that fits in memory, and only the last decimal digit of the total matters.
+    const std::size_t size = digits.size();
+    std::size_t i = size % 2;
+    std::uint64_t threes = i != 0 ? static_cast<unsigned>(DigitValue(digits[0])) : 0u;
+    std::uint64_t ones = 0;
+    for (; i < size; i += 2) {
+        ones += static_cast<unsigned>(DigitValue(digits[i]));
+        threes += static_cast<unsigned>(DigitValue(digits[i + 1]));
     }
-    return static_cast<char>('0' + (10 - sum) % 10);
+    const std::uint64_t sum = ones + 3 * threes;
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {
-    if (digits.empty() || digits.size() % 2 != 0 ||
-        !std::all_of(digits.begin(), digits.end(), IsDigit)) {
+    if (digits.empty() || digits.size() % 2 != 0) {
         return 0;
     }
+    // Checks and encodes in one pass; any non-digit spoils the result at the end.
+    unsigned notDigit = 0;
     char* code = out;
     *code++ = static_cast<char>(kStartCode);
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const int pairValue = DigitValue(digits[i]) * 10 + DigitValue(digits[i + 1]);
-        *code++ = static_cast<char>(PairCode(pairValue));
+        const auto high = static_cast<unsigned>(static_cast<unsigned char>(digits[i]) - '0');
+        const auto low = static_cast<unsigned>(static_cast<unsigned char>(digits[i + 1]) - '0');
+        notDigit |= static_cast<unsigned>(high > 9) | static_cast<unsigned>(low > 9);
+        *code++ = kPairCodes[(high > 9 || low > 9) ? 0 : high * 10 + low];
     }
     *code++ = static_cast<char>(kStopCode);
-    return static_cast<std::size_t>(code - out);
+    return notDigit != 0 ? 0 : static_cast<std::size_t>(code - out);
 }
 
 std::string EncodeITF(std::string& chaine, bool key) {

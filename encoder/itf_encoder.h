@@ -28,8 +28,8 @@ char CheckDigit(std::string_view digits) noexcept;
 
 // The encoder's core, which allocates nothing: writes the code string of `digits` to `out`,
 // which has room for CodeLength(digits.size()) bytes, and returns the number of bytes written.
-// Returns 0 and writes nothing when `digits` is empty, holds anything but 0..9, or has an odd
-// number of digits.
+// Returns 0 when `digits` is empty, holds anything but 0..9, or has an odd number of digits
+// (what `out` then holds is unspecified).
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept;
 
 // Encodes `chaine` as a code string. When `key` is true the check digit is first appended to

@@ -68,11 +68,12 @@ def header(font_path):
         "inline constexpr double kDigitTop = %s;" % number(top),
         "inline constexpr double kDigitBottom = %s;" % number(bottom),
         "",
+        "// clang-format off",
         "inline constexpr const char* kDigitPaths[10] = {",
     ]
     for digit, path in enumerate(paths):
         lines.append('    "%s",  // %d' % (path, digit))
-    lines += ["};", "", "}  // namespace itfcode::ocrb", ""]
+    lines += ["};", "// clang-format on", "", "}  // namespace itfcode::ocrb", ""]
     return "\n".join(lines)
 
 
