@@ -1,5 +1,7 @@
 #include "code_line.h"
 
+#include <algorithm>
+
 #include "character_name.h"
 #include "itf_encoder.h"
 
@@ -40,7 +42,14 @@ void EncodeLine(std::string_view text, Mode mode, LineResult& result) {
     }
 
     const std::size_t count = text.size();
-    result.digits.assign(text);
+    result.digits = text;
+    const auto appendCheckDigit = [&] {
+        if (result.digitStore.size() < count + 1)
+            result.digitStore.resize(count + 1);
+        std::copy(text.begin(), text.end(), result.digitStore.begin());
+        result.digitStore[count] = itf::CheckDigit(text);
+        result.digits = {result.digitStore.data(), count + 1};
+    };
     switch (mode) {
         case Mode::kPlain:
             if (count % 2 != 0) {
@@ -57,11 +66,11 @@ void EncodeLine(std::string_view text, Mode mode, LineResult& result) {
                     DigitCount(count) + " and the check digit make an odd number: ITF takes pairs");
                 return;
             }
-            result.digits.push_back(itf::CheckDigit(text));
+            appendCheckDigit();
             break;
         case Mode::kItf14:
             if (count == 13) {
-                result.digits.push_back(itf::CheckDigit(text));
+                appendCheckDigit();
             } else if (count == 14) {
                 const char expected = itf::CheckDigit(text.substr(0, 13));
                 if (text[13] != expected) {
@@ -78,8 +87,11 @@ void EncodeLine(std::string_view text, Mode mode, LineResult& result) {
             break;
     }
 
-    result.code.resize(itf::CodeLength(result.digits.size()));
-    result.code.resize(itf::EncodeDigits(result.digits, result.code.data()));
+    const std::size_t length = itf::CodeLength(result.digits.size());
+    if (result.codeStore.size() < length)
+        result.codeStore.resize(length);
+    result.code = {result.codeStore.data(),
+                   itf::EncodeDigits(result.digits, result.codeStore.data())};
     result.status = LineStatus::kEncoded;
 }
 
