@@ -158,4 +158,32 @@ TEST(EncodeITF, RandomDigitTextsRoundTripAtEveryLengthIncludingPastTheOld16BitLi
     }
 }
 
+// The allocation-free core writes exactly its code string into the caller's buffer, and refuses
+// what EncodeITF refuses, wherever the offending character is.
+TEST(EncodeDigits, WritesOnlyTheCodeStringAndRefusesBadTexts) {
+    std::mt19937 rng(22122026);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (std::size_t length : {2u, 14u, 15u, 1000u}) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('0' + digit(rng));
+        std::string buffer(itf::CodeLength(length) + 8, '#');
+        const std::size_t written = itf::EncodeDigits(text, buffer.data());
+        std::string chaine = text;
+        const std::string expected = EncodeITF(chaine, false);
+        EXPECT_EQ(buffer.substr(0, written), expected) << length;
+        EXPECT_EQ(buffer.substr(written), std::string(buffer.size() - written, '#')) << length;
+        if (length % 2 != 0)
+            continue;
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            for (const char bad : {'/', ':', 'a', '\0', '\xC9'}) {
+                std::string spoiled = text;
+                spoiled[at] = bad;
+                EXPECT_EQ(itf::EncodeDigits(spoiled, buffer.data()), 0u) << at << " " << int{bad};
+            }
+        }
+    }
+    char unused[4];
+    EXPECT_EQ(itf::EncodeDigits("", unused), 0u);
+}
+
 }  // namespace
