@@ -63,7 +63,9 @@ std::string DescribeCharacter(std::string_view text, std::size_t position) {
     if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) {
         return CodePointName(codePoint) + " (control)";
     }
-    const std::string shown = "'" + std::string(rest.substr(0, length)) + "'";
+    std::string shown(1, '\'');
+    shown.append(rest.substr(0, length));
+    shown += '\'';
     if (codePoint < 0x80) {
         return shown;
     }

@@ -48,7 +48,7 @@ class SvgTarget {
         const bool ok = out && std::fwrite(svg.data(), 1, svg.size(), out.get()) == svg.size() &&
                         std::fflush(out.get()) == 0;
         if (!ok)
-            return "cannot write the image '" + file + "'";
+            return "cannot write the image " + Quoted(file);
         drawn_ = true;
         return std::nullopt;
     }
@@ -119,7 +119,7 @@ std::string TooLong() {
 int UsageError(const std::string& message) {
     std::string text = "itfcode: " + message + "\nTry 'itfcode --help'.\n";
     if (platform::IsConsole(stderr)) {
-        platform::WriteConsole(stderr, text);
+        platform::WriteToConsole(stderr, text);
     } else {
         std::fputs(text.c_str(), stderr);
     }
@@ -154,7 +154,7 @@ int Run(std::span<const std::string> args) {
         const bool folder =
             platform::IsDirectory(path) || path.back() == '/' || path.back() == '\\';
         if (folder && !platform::MakeDirectory(path)) {
-            return UsageError("cannot create the folder '" + path + "'");
+            return UsageError("cannot create the folder " + Quoted(path));
         }
         svg.emplace(
             path, folder,
@@ -165,7 +165,7 @@ int Run(std::span<const std::string> args) {
     if (options.inputPath) {
         inputFile.reset(platform::OpenFile(*options.inputPath, false));
         if (!inputFile)
-            return UsageError("cannot read '" + *options.inputPath + "'");
+            return UsageError("cannot read " + Quoted(*options.inputPath));
     }
 
     OutputStream out(stdout, options.encoding, interactive);

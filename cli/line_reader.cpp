@@ -31,14 +31,15 @@ bool LineReader::Refill() {
 }
 
 // Keeps a piece of a line that crosses the buffer's end, as long as the line stays within the
-// limit (plus one byte for the CR of a CR LF).
+// limit, plus one byte for the CR of a CR LF (and the byte-order mark on the first line).
 void LineReader::Gather(const char* begin, const char* end) {
     gathering_ = true;
     if (overflow_) {
         return;
     }
     const auto size = static_cast<std::size_t>(end - begin);
-    if (gathered_.size() + size > maxLineBytes_ + 1) {
+    const std::size_t slack = 1 + (lineNumber_ == 0 ? kByteOrderMark.size() : 0);
+    if (gathered_.size() + size > maxLineBytes_ + slack) {
         overflow_ = true;
         gathered_.clear();
         gathered_.shrink_to_fit();

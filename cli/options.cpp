@@ -25,6 +25,24 @@ const char kUsageText[] =
     "A blank line gives a blank line; a refused line gives an empty line and a message on\n"
     "standard error. Exit status: 0 all encoded, 1 some refused, 2 usage error.\n";
 
+// An argument as a message shows it: in quotes, with control characters as \xNN so that the
+// message stays on one line and shows what was typed.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0xF];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
 namespace {
 
 std::optional<Encoding> EncodingNamed(std::string_view name) {
@@ -82,7 +100,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         const bool takesValue =
             name == "--encoding" || name == "--input" || name == "--svg" || name == "--x-mm";
         if (inlineValue && !takesValue) {
-            return fail("option '" + std::string(name) + "' takes no value");
+            return fail("option " + Quoted(name) + " takes no value");
         }
         std::string_view value;
         if (takesValue) {
@@ -91,7 +109,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                return fail("option '" + std::string(name) + "' needs a value");
+                return fail("option " + Quoted(name) + " needs a value");
             }
         }
 
@@ -110,8 +128,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         } else if (name == "--encoding") {
             const auto encoding = EncodingNamed(value);
             if (!encoding) {
-                return fail("unknown encoding '" + std::string(value) +
-                            "': use utf-8, utf-16le or cp1252");
+                return fail("unknown encoding " + Quoted(value) +
+                            ": use utf-8, utf-16le or cp1252");
             }
             o.encoding = *encoding;
         } else if (name == "--input") {
@@ -125,13 +143,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         } else if (name == "--x-mm") {
             const auto mm = ParseModuleMm(value);
             if (!mm) {
-                return fail("--x-mm takes a size in mm from 0.05 to 10, like 0.33; got '" +
-                            std::string(value) + "'");
+                return fail("--x-mm takes a size in mm from 0.05 to 10, like 0.33; got " +
+                            Quoted(value));
             }
             o.moduleMm = *mm;
             moduleSet = true;
         } else {
-            return fail("unknown option '" + std::string(name) + "'");
+            return fail("unknown option " + Quoted(name));
         }
     }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code_line.h"
@@ -40,6 +41,10 @@ struct ParsedCommandLine {
 // Parses the arguments after the program name. Never throws on bad input: every problem is a
 // message in `error`.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
+
+// An argument as a message shows it: in quotes, with control characters as \xNN so that the
+// message stays on one line.
+std::string Quoted(std::string_view text);
 
 // The text of --help.
 extern const char kUsageText[];

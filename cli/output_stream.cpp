@@ -68,7 +68,7 @@ bool OutputStream::Flush() {
         return !failed_;
     // A console only ever gets whole lines, so no UTF-8 sequence is split between two calls.
     const bool ok = console_
-                        ? platform::WriteConsole(stream_, block)
+                        ? platform::WriteToConsole(stream_, block)
                         : std::fwrite(block.data(), 1, block.size(), stream_) == block.size() &&
                               std::fflush(stream_) == 0;
     failed_ = !ok;

@@ -29,7 +29,7 @@ bool MakeDirectory(const std::string& path);
 // than bytes. Always false elsewhere.
 bool IsConsole(std::FILE* stream);
 // Writes UTF-8 text to a console stream as Unicode.
-bool WriteConsole(std::FILE* stream, std::string_view utf8);
+bool WriteToConsole(std::FILE* stream, std::string_view utf8);
 
 // True when the stream is a terminal or console, where a person types and waits for each line.
 bool IsInteractive(std::FILE* stream);

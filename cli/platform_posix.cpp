@@ -28,7 +28,7 @@ bool MakeDirectory(const std::string& path) {
 
 bool IsConsole(std::FILE*) { return false; }
 
-bool WriteConsole(std::FILE*, std::string_view) { return false; }
+bool WriteToConsole(std::FILE*, std::string_view) { return false; }
 
 bool IsInteractive(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 

@@ -66,7 +66,7 @@ bool IsConsole(std::FILE* stream) {
     return GetConsoleMode(HandleOf(stream), &mode) != 0;
 }
 
-bool WriteConsole(std::FILE* stream, std::string_view utf8) {
+bool WriteToConsole(std::FILE* stream, std::string_view utf8) {
     const std::wstring wide = Widen(utf8);
     const HANDLE console = HandleOf(stream);
     std::size_t done = 0;

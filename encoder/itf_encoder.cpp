@@ -14,7 +14,9 @@ int DigitValue(char c) { return c - '0'; }
 // Every pair value's code, looked up rather than computed for each pair.
 constexpr auto kPairCodes = [] {
     std::array<char, 100> codes{};
-    for (int value = 0; value < 100; ++value) codes[value] = static_cast<char>(PairCode(value));
+    for (std::size_t value = 0; value < codes.size(); ++value) {
+        codes[value] = static_cast<char>(PairCode(static_cast<int>(value)));
+    }
     return codes;
 }();
 

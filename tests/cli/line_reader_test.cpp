@@ -70,6 +70,10 @@ TEST(LineReader, SameLinesAtEveryBufferSize) {
         {"limit",
          "123456\r\n1234567\n123456789012345\r\n12",
          {{"123456", false}, {"", true}, {"", true}, {"12", false}}},
+        {"the byte-order mark is not counted",
+         "\xEF\xBB\xBF"
+         "123456\r\n",
+         {{"123456", false}}},
         {"over the limit at the end", "1234567", {{"", true}}},
         {"over the limit with CR only", "1234567\r", {{"", true}}},
     };
