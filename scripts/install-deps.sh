@@ -14,6 +14,8 @@ test_packages=(
     python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools
     clang
     xdotool imagemagick
+    librsvg2-bin tesseract-ocr tesseract-ocr-eng fonts-ocr-b python3-lxml python3-pil
+    python3-pefile zint
 )
 
 packages=("${run_packages[@]}")
