@@ -16,18 +16,25 @@ enum class Mode {
 
 enum class LineStatus { kBlank, kEncoded, kRefused };
 
-// Reused from text to text, so that encoding allocates nothing once the buffers have grown.
-// The views stay valid until the next EncodeLine with this result (and `digits` while the text
-// lives).
+// Reused from text to text, so that encoding allocates nothing once the buffer has grown. The
+// views stay valid until the next EncodeLine with this result (and `text` while the text lives).
 struct LineResult {
     LineStatus status = LineStatus::kBlank;
-    std::string_view digits;  // the digits encoded, check digit included (kEncoded)
-    std::string_view code;    // the code string, one byte per character U+00nn (kEncoded)
-    std::size_t column = 0;   // where the refusal is, in characters from 1; 0 for the whole text
-    std::string reason;       // why the text was refused (kRefused)
+    std::string_view text;   // the digits as given (kEncoded)
+    char checkDigit = '\0';  // the check digit appended to them, if any (kEncoded)
+    std::string_view code;   // the code string, one byte per character U+00nn (kEncoded)
+    std::size_t column = 0;  // where the refusal is, in characters from 1; 0 for the whole text
+    std::string reason;      // why the text was refused (kRefused)
 
-    std::vector<char> digitStore;  // the text with its check digit
     std::vector<char> codeStore;
+
+    // The digits encoded: the text and its check digit.
+    std::string Digits() const {
+        std::string digits(text);
+        if (checkDigit != '\0')
+            digits += checkDigit;
+        return digits;
+    }
 };
 
 // Checks and encodes `text`, which holds no line end. An empty text is blank; any other text

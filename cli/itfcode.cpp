@@ -70,7 +70,7 @@ class Encoder {
     void Text(const char* kind, std::size_t number, std::string_view text) {
         EncodeLine(text, options_.mode, result_);
         if (result_.status == LineStatus::kEncoded && svg_) {
-            if (auto reason = svg_->Draw(number, result_.digits)) {
+            if (auto reason = svg_->Draw(number, result_.Digits())) {
                 Refuse(kind, number, 0, *reason);
                 return;
             }

@@ -20,41 +20,83 @@ constexpr auto kPairCodes = [] {
     return codes;
 }();
 
+// The weighted sum behind the check digit and whether every character is a digit, in one pass
+// with no branch per character. Weight 3 on the rightmost digit, then 1, 3, ... leftwards: with
+// an odd count the first digit weighs 3 alone, and from there the digits go in pairs weighing
+// 1 and 3. In 64 bits the sums cannot overflow for any text that fits in memory.
+struct DigitScan {
+    std::uint64_t weightedSum;
+    bool allDigits;
+};
+
+DigitScan ScanDigits(std::string_view digits) noexcept {
+    const auto value = [&](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(digits[i])) - '0';
+    };
+    const std::size_t size = digits.size();
+    std::size_t i = size % 2;
+    std::uint64_t threes = 0;
+    std::uint64_t ones = 0;
+    unsigned notDigit = 0;
+    if (i != 0) {
+        threes = value(0);
+        notDigit = static_cast<unsigned>(value(0) > 9);
+    }
+    for (; i < size; i += 2) {
+        const unsigned first = value(i);
+        const unsigned second = value(i + 1);
+        notDigit |= static_cast<unsigned>(first > 9) | static_cast<unsigned>(second > 9);
+        ones += first;
+        threes += second;
+    }
+    return {ones + 3 * threes, notDigit == 0};
+}
+
+char CheckDigitOf(std::uint64_t weightedSum) {
+    return static_cast<char>('0' + (10 - weightedSum % 10) % 10);
+}
+
+// Start code and the code of each pair of the even, checked `digits`; returns the end of what
+// was written (the stop code not yet).
+char* WritePairs(std::string_view digits, char* code) noexcept {
+    *code++ = static_cast<char>(kStartCode);
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        *code++ = kPairCodes[static_cast<std::size_t>(DigitValue(digits[i]) * 10 +
+                                                      DigitValue(digits[i + 1]))];
+    }
+    return code;
+}
+
 }  // namespace
 
 char CheckDigit(std::string_view digits) noexcept {
-    // Weight 3 on the rightmost digit, then 1, 3, ... leftwards: with an odd count the first
-    // digit weighs 3 alone, and from there the digits go in pairs weighing 1 and 3. Two separate
-    // sums keep the loop free of multiplications; in 64 bits they cannot overflow for any text
-    // that fits in memory, and only the last decimal digit of the total matters.
-    const std::size_t size = digits.size();
-    std::size_t i = size % 2;
-    std::uint64_t threes = i != 0 ? static_cast<unsigned>(DigitValue(digits[0])) : 0u;
-    std::uint64_t ones = 0;
-    for (; i < size; i += 2) {
-        ones += static_cast<unsigned>(DigitValue(digits[i]));
-        threes += static_cast<unsigned>(DigitValue(digits[i + 1]));
-    }
-    const std::uint64_t sum = ones + 3 * threes;
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
+    return CheckDigitOf(ScanDigits(digits).weightedSum);
 }
 
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {
-    if (digits.empty() || digits.size() % 2 != 0) {
+    if (digits.empty() || digits.size() % 2 != 0 || !ScanDigits(digits).allDigits) {
         return 0;
     }
-    // Checks and encodes in one pass; any non-digit spoils the result at the end.
-    unsigned notDigit = 0;
-    char* code = out;
-    *code++ = static_cast<char>(kStartCode);
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const auto high = static_cast<unsigned>(static_cast<unsigned char>(digits[i]) - '0');
-        const auto low = static_cast<unsigned>(static_cast<unsigned char>(digits[i + 1]) - '0');
-        notDigit |= static_cast<unsigned>(high > 9) | static_cast<unsigned>(low > 9);
-        *code++ = kPairCodes[(high > 9 || low > 9) ? 0 : high * 10 + low];
-    }
+    char* code = WritePairs(digits, out);
     *code++ = static_cast<char>(kStopCode);
-    return notDigit != 0 ? 0 : static_cast<std::size_t>(code - out);
+    return static_cast<std::size_t>(code - out);
+}
+
+std::size_t EncodeDigitsWithCheckDigit(std::string_view digits, char* out,
+                                       char& checkDigit) noexcept {
+    if (digits.size() % 2 == 0) {
+        return 0;
+    }
+    const DigitScan scan = ScanDigits(digits);
+    if (!scan.allDigits) {
+        return 0;
+    }
+    checkDigit = CheckDigitOf(scan.weightedSum);
+    char* code = WritePairs(digits.substr(0, digits.size() - 1), out);
+    *code++ = kPairCodes[static_cast<std::size_t>(DigitValue(digits.back()) * 10 +
+                                                  DigitValue(checkDigit))];
+    *code++ = static_cast<char>(kStopCode);
+    return static_cast<std::size_t>(code - out);
 }
 
 std::string EncodeITF(std::string& chaine, bool key) {

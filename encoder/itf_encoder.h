@@ -32,6 +32,12 @@ char CheckDigit(std::string_view digits) noexcept;
 // (what `out` then holds is unspecified).
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept;
 
+// The same for an odd number of digits followed by their check digit, in one pass over the
+// digits: writes the code string of `digits` plus the check digit, which it also stores in
+// `checkDigit`. Returns 0 when `digits` holds anything but 0..9 or an even number of digits.
+std::size_t EncodeDigitsWithCheckDigit(std::string_view digits, char* out,
+                                       char& checkDigit) noexcept;
+
 // Encodes `chaine` as a code string. When `key` is true the check digit is first appended to
 // `chaine`, which is the caller's working copy. Returns an empty string when the text is empty,
 // holds anything but the digits 0..9, or has an odd number of digits after the check digit.

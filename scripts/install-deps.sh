@@ -15,7 +15,7 @@ test_packages=(
     clang
     xdotool imagemagick
     librsvg2-bin tesseract-ocr tesseract-ocr-eng fonts-ocr-b python3-lxml python3-pil
-    python3-pefile zint
+    python3-pefile zint hyperfine time
 )
 
 packages=("${run_packages[@]}")

@@ -70,22 +70,22 @@ void CheckLine(std::string_view text, std::size_t number) {
                 }
                 break;
             case itfcode::LineStatus::kEncoded: {
+                const std::string digits = result.Digits();
                 const std::size_t extra = mode == itfcode::Mode::kPlain ? 0
                                           : text.size() == 14           ? 0
                                                                         : 1;
-                if (result.digits.size() != text.size() + extra ||
-                    result.digits.substr(0, text.size()) != text) {
+                if (digits.size() != text.size() + extra || digits.substr(0, text.size()) != text) {
                     Fail("the digits encoded are not the text (and its check digit)", number);
                 }
-                if (mode == itfcode::Mode::kItf14 && result.digits.size() != 14) {
+                if (mode == itfcode::Mode::kItf14 && digits.size() != 14) {
                     Fail("--itf14 encoded other than 14 digits", number);
                 }
                 if (extra == 1 || mode == itfcode::Mode::kItf14) {
-                    const auto body = result.digits.substr(0, result.digits.size() - 1);
-                    if (result.digits.back() != itf::CheckDigit(body))
+                    const auto body = digits.substr(0, digits.size() - 1);
+                    if (digits.back() != itf::CheckDigit(body))
                         Fail("wrong check digit", number);
                 }
-                std::string chaine(result.digits);
+                std::string chaine(digits);
                 if (itf::EncodeITF(chaine, false) != result.code) {
                     Fail("the code string is not EncodeITF's", number);
                 }
