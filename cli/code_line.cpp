@@ -18,7 +18,8 @@ void Refuse(LineResult& result, std::size_t column, std::string reason) {
 
 }  // namespace
 
-void EncodeLine(std::string_view text, Mode mode, LineResult& result) {
+void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charset, char* out,
+                LineResult& result) {
     result.column = 0;
     result.checkDigit = '\0';
     if (text.empty()) {
@@ -32,14 +33,9 @@ void EncodeLine(std::string_view text, Mode mode, LineResult& result) {
     // The usual case first: the encoder checks the characters as it goes, and only a refused
     // text is looked at again to say why.
     if (countTaken) {
-        const std::size_t room = itf::CodeLength(count + 1);
-        if (result.codeStore.size() < room)
-            result.codeStore.resize(room);
-        char* const out = result.codeStore.data();
         const bool appendCheckDigit = mode == Mode::kCheck || (mode == Mode::kItf14 && count == 13);
         const std::size_t length =
-            appendCheckDigit ? itf::EncodeDigitsWithCheckDigit(text, out, result.checkDigit)
-                             : itf::EncodeDigits(text, out);
+            itf::EncodeDigits(text, charset, out, appendCheckDigit ? &result.checkDigit : nullptr);
         if (length != 0) {
             if (mode == Mode::kItf14 && count == 14) {
                 const char expected = itf::CheckDigit(text.substr(0, 13));

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "itf_encoder.h"
 
 namespace itfcode {
 
@@ -16,17 +17,14 @@ enum class Mode {
 
 enum class LineStatus { kBlank, kEncoded, kRefused };
 
-// Reused from text to text, so that encoding allocates nothing once the buffer has grown. The
-// views stay valid until the next EncodeLine with this result (and `text` while the text lives).
+// Reused from text to text. The views stay valid while the text and the output buffer do.
 struct LineResult {
     LineStatus status = LineStatus::kBlank;
     std::string_view text;   // the digits as given (kEncoded)
     char checkDigit = '\0';  // the check digit appended to them, if any (kEncoded)
-    std::string_view code;   // the code string, one byte per character U+00nn (kEncoded)
+    std::string_view code;   // the code string as written to the output buffer (kEncoded)
     std::size_t column = 0;  // where the refusal is, in characters from 1; 0 for the whole text
     std::string reason;      // why the text was refused (kRefused)
-
-    std::vector<char> codeStore;
 
     // The digits encoded: the text and its check digit.
     std::string Digits() const {
@@ -37,8 +35,13 @@ struct LineResult {
     }
 };
 
-// Checks and encodes `text`, which holds no line end. An empty text is blank; any other text
-// gets its code string or a reason.
-void EncodeLine(std::string_view text, Mode mode, LineResult& result);
+// Room the code string of a text of `size` bytes may take in the output buffer.
+constexpr std::size_t CodeRoom(std::size_t size) { return 2 * itf::CodeLength(size + 1); }
+
+// Checks `text`, which holds no line end, and writes its code string to `out` (CodeRoom bytes)
+// with each character as `charset` gives it. An empty text is blank; any other text gets its
+// code string or a reason, and then nothing of what was written to `out` counts.
+void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charset, char* out,
+                LineResult& result);
 
 }  // namespace itfcode

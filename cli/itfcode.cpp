@@ -68,19 +68,21 @@ class Encoder {
 
     // Encodes text `number` and writes its line; `kind` is "line" or "argument".
     void Text(const char* kind, std::size_t number, std::string_view text) {
-        EncodeLine(text, options_.mode, result_);
-        if (result_.status == LineStatus::kEncoded && svg_) {
-            if (auto reason = svg_->Draw(number, result_.Digits())) {
-                Refuse(kind, number, 0, *reason);
-                return;
-            }
-        }
+        char* room = out_.Room(CodeRoom(text.size()));
+        EncodeLine(text, options_.mode, out_.Charset(), room, result_);
         switch (result_.status) {
             case LineStatus::kBlank:
-                out_.CodeLine({});
+                out_.EndLine();
                 break;
             case LineStatus::kEncoded:
-                out_.CodeLine(result_.code);
+                if (svg_) {
+                    if (auto reason = svg_->Draw(number, result_.Digits())) {
+                        Refuse(kind, number, 0, *reason);
+                        return;
+                    }
+                }
+                out_.Commit(result_.code.size());
+                out_.EndLine();
                 break;
             case LineStatus::kRefused:
                 Refuse(kind, number, result_.column, result_.reason);
@@ -91,7 +93,7 @@ class Encoder {
     // Writes the empty line of a refused text and the message that says why, e.g.
     // "line 17, column 3: 'a' is not a digit 0-9".
     void Refuse(const char* kind, std::size_t number, std::size_t column, std::string_view reason) {
-        out_.CodeLine({});
+        out_.EndLine();
         std::string message = std::string(kind) + " " + std::to_string(number);
         if (column > 0)
             message += ", column " + std::to_string(column);

@@ -1,32 +1,44 @@
 #include "output_encoding.h"
 
 namespace itfcode {
+namespace {
 
-std::size_t EncodeInto(std::string_view latin1, Encoding encoding, char* out) {
-    char* p = out;
+using itf::CodeCharacter;
+using itf::CodeCharset;
+
+template <typename Character>
+constexpr CodeCharset MakeCharset(Character character) {
+    CodeCharset charset{};
+    for (unsigned code = 0; code < charset.size(); ++code) charset[code] = character(code);
+    return charset;
+}
+
+constexpr CodeCharset kUtf8 = MakeCharset([](unsigned c) {
+    return c < 0x80
+               ? CodeCharacter{{static_cast<char>(c), '\0'}, 1}
+               : CodeCharacter{
+                     {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
+});
+constexpr CodeCharset kUtf16Le = MakeCharset([](unsigned c) {
+    return CodeCharacter{{static_cast<char>(c), '\0'}, 2};
+});
+// Code strings use only ASCII and U+00C3..U+00CA, which cp1252 has at the same byte values.
+constexpr CodeCharset kCp1252 = MakeCharset([](unsigned c) {
+    return CodeCharacter{{static_cast<char>(c), '\0'}, 1};
+});
+
+}  // namespace
+
+const CodeCharset& CharsetOf(Encoding encoding) {
     switch (encoding) {
-        case Encoding::kCp1252:
-            for (const char c : latin1) *p++ = c;
-            break;
-        case Encoding::kUtf8:
-            // Both bytes of a two-byte sequence are always stored, and the second is kept only
-            // past U+007F: no branch on the random mix of pair codes.
-            for (const char c : latin1) {
-                const auto b = static_cast<unsigned char>(c);
-                const bool twoBytes = b >= 0x80;
-                p[0] = twoBytes ? static_cast<char>(0xC0 | (b >> 6)) : c;
-                p[1] = static_cast<char>(0x80 | (b & 0x3F));
-                p += 1 + (twoBytes ? 1 : 0);
-            }
-            break;
         case Encoding::kUtf16Le:
-            for (const char c : latin1) {
-                *p++ = c;
-                *p++ = '\0';
-            }
+            return kUtf16Le;
+        case Encoding::kCp1252:
+            return kCp1252;
+        case Encoding::kUtf8:
             break;
     }
-    return static_cast<std::size_t>(p - out);
+    return kUtf8;
 }
 
 }  // namespace itfcode

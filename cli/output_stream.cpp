@@ -7,7 +7,7 @@
 namespace itfcode {
 namespace {
 
-// Written out when this full; a line longer than the slack is written in pieces.
+// Written out when this full; the slack takes the line that fills the block.
 constexpr std::size_t kBlockBytes = 1 << 20;
 constexpr std::size_t kSlackBytes = 1 << 16;
 
@@ -15,54 +15,44 @@ constexpr std::size_t kSlackBytes = 1 << 16;
 
 OutputStream::OutputStream(std::FILE* stream, Encoding encoding, bool lineByLine)
     : stream_(stream),
-      encoding_(encoding),
       console_(platform::IsConsole(stream)),
       lineByLine_(lineByLine || console_),
-      buffer_(new char[kBlockBytes + kSlackBytes]) {
-    // The console path converts UTF-8; everything else is written in the chosen encoding.
-    if (console_)
-        encoding_ = Encoding::kUtf8;
-}
+      // The console path converts UTF-8; everything else is written in the chosen encoding.
+      charset_(&CharsetOf(console_ ? Encoding::kUtf8 : encoding)),
+      buffer_(kBlockBytes + kSlackBytes) {}
 
-// Room for `bytes` more bytes (at most kSlackBytes), writing the block out first if needed.
 char* OutputStream::Room(std::size_t bytes) {
-    if (used_ + bytes > kBlockBytes + kSlackBytes)
+    if (used_ + bytes > buffer_.size()) {
         Flush();
-    return buffer_.get() + used_;
-}
-
-void OutputStream::CodeLine(std::string_view code) {
-    // Pieces of at most kSlackBytes / 2 characters fit the room at 2 bytes a character.
-    constexpr std::size_t kPiece = kSlackBytes / 2 - 2;
-    do {
-        const std::string_view piece = code.substr(0, kPiece);
-        code.remove_prefix(piece.size());
-        used_ += EncodeInto(piece, encoding_, Room(2 * piece.size()));
-    } while (!code.empty());
-    EndLine();
-}
-
-void OutputStream::TextLine(std::string_view utf8) {
-    while (!utf8.empty()) {
-        const std::string_view piece = utf8.substr(0, kSlackBytes);
-        utf8.remove_prefix(piece.size());
-        std::memcpy(Room(piece.size()), piece.data(), piece.size());
-        used_ += piece.size();
+        if (bytes > buffer_.size())
+            buffer_.resize(bytes);
     }
-    *Room(1) = '\n';
-    ++used_;
+    return buffer_.data() + used_;
+}
+
+void OutputStream::FlushIfFull() {
     if (lineByLine_ || used_ >= kBlockBytes)
         Flush();
 }
 
 void OutputStream::EndLine() {
-    used_ += EncodeInto("\n", encoding_, Room(2));
-    if (lineByLine_ || used_ >= kBlockBytes)
-        Flush();
+    const itf::CodeCharacter& lineEnd = (*charset_)['\n'];
+    char* room = Room(2);
+    room[0] = lineEnd.bytes[0];
+    room[1] = lineEnd.bytes[1];
+    used_ += lineEnd.length;
+    FlushIfFull();
+}
+
+void OutputStream::TextLine(std::string_view utf8) {
+    std::memcpy(Room(utf8.size() + 1), utf8.data(), utf8.size());
+    used_ += utf8.size();
+    buffer_[used_++] = '\n';
+    FlushIfFull();
 }
 
 bool OutputStream::Flush() {
-    const std::string_view block(buffer_.get(), used_);
+    const std::string_view block(buffer_.data(), used_);
     used_ = 0;
     if (block.empty() || failed_)
         return !failed_;

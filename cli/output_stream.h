@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "output_encoding.h"
 
@@ -19,26 +18,30 @@ class OutputStream {
     OutputStream(const OutputStream&) = delete;
     OutputStream& operator=(const OutputStream&) = delete;
 
-    // Appends a code string (bytes standing for U+00nn) or plain text, and a line end.
-    void CodeLine(std::string_view code);
-    // Appends UTF-8 text and a line end (messages; console or UTF-8 bytes).
+    // How code strings are to be written into Room().
+    const itf::CodeCharset& Charset() const { return *charset_; }
+    // Room for `bytes` more bytes; Commit() then says how many were written.
+    char* Room(std::size_t bytes);
+    void Commit(std::size_t bytes) { used_ += bytes; }
+    // Ends a line of code string (an empty one if nothing was committed).
+    void EndLine();
+    // Appends UTF-8 text and a line end (help, messages).
     void TextLine(std::string_view utf8);
 
     bool Flush();
     bool Failed() const { return failed_; }
 
   private:
-    void EndLine();
-    char* Room(std::size_t bytes);
+    void FlushIfFull();
 
     std::FILE* stream_;
-    Encoding encoding_;
     bool console_;
     bool lineByLine_;
+    const itf::CodeCharset* charset_;
     bool failed_ = false;
-    // A plain block rather than a std::string: lines are written straight into it, with no
-    // zero fill and no reallocation.
-    std::unique_ptr<char[]> buffer_;
+    // Lines are written straight into the block; it grows only for a line longer than its
+    // slack, and the line length limit bounds that.
+    std::vector<char> buffer_;
     std::size_t used_ = 0;
 };
 

@@ -13,9 +13,9 @@ int DigitValue(char c) { return c - '0'; }
 
 // Every pair value's code, looked up rather than computed for each pair.
 constexpr auto kPairCodes = [] {
-    std::array<char, 100> codes{};
+    std::array<unsigned char, 100> codes{};
     for (std::size_t value = 0; value < codes.size(); ++value) {
-        codes[value] = static_cast<char>(PairCode(static_cast<int>(value)));
+        codes[value] = PairCode(static_cast<int>(value));
     }
     return codes;
 }();
@@ -56,47 +56,57 @@ char CheckDigitOf(std::uint64_t weightedSum) {
     return static_cast<char>('0' + (10 - weightedSum % 10) % 10);
 }
 
-// Start code and the code of each pair of the even, checked `digits`; returns the end of what
-// was written (the stop code not yet).
-char* WritePairs(std::string_view digits, char* code) noexcept {
-    *code++ = static_cast<char>(kStartCode);
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        *code++ = kPairCodes[static_cast<std::size_t>(DigitValue(digits[i]) * 10 +
-                                                      DigitValue(digits[i + 1]))];
-    }
-    return code;
-}
-
 }  // namespace
+
+const CodeCharset kCodeBytes = [] {
+    CodeCharset charset{};
+    for (std::size_t code = 0; code < charset.size(); ++code) {
+        charset[code] = {{static_cast<char>(code), '\0'}, 1};
+    }
+    return charset;
+}();
 
 char CheckDigit(std::string_view digits) noexcept {
     return CheckDigitOf(ScanDigits(digits).weightedSum);
 }
 
-std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {
-    if (digits.empty() || digits.size() % 2 != 0 || !ScanDigits(digits).allDigits) {
-        return 0;
-    }
-    char* code = WritePairs(digits, out);
-    *code++ = static_cast<char>(kStopCode);
-    return static_cast<std::size_t>(code - out);
-}
-
-std::size_t EncodeDigitsWithCheckDigit(std::string_view digits, char* out,
-                                       char& checkDigit) noexcept {
-    if (digits.size() % 2 == 0) {
+std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, char* out,
+                         char* checkDigit) noexcept {
+    const bool appendCheckDigit = checkDigit != nullptr;
+    if (digits.empty() || (digits.size() + (appendCheckDigit ? 1 : 0)) % 2 != 0) {
         return 0;
     }
     const DigitScan scan = ScanDigits(digits);
     if (!scan.allDigits) {
         return 0;
     }
-    checkDigit = CheckDigitOf(scan.weightedSum);
-    char* code = WritePairs(digits.substr(0, digits.size() - 1), out);
-    *code++ = kPairCodes[static_cast<std::size_t>(DigitValue(digits.back()) * 10 +
-                                                  DigitValue(checkDigit))];
-    *code++ = static_cast<char>(kStopCode);
-    return static_cast<std::size_t>(code - out);
+    // Both bytes of a character are always stored and the second kept only when it belongs to
+    // it: no branch on the mix of one- and two-byte characters.
+    char* end = out;
+    const auto put = [&](unsigned char code) {
+        const CodeCharacter& c = charset[code];
+        end[0] = c.bytes[0];
+        end[1] = c.bytes[1];
+        end += c.length;
+    };
+    const auto pairCode = [](char first, char second) {
+        return kPairCodes[static_cast<std::size_t>(DigitValue(first) * 10 + DigitValue(second))];
+    };
+    put(kStartCode);
+    const std::size_t paired = digits.size() - (appendCheckDigit ? 1 : 0);
+    for (std::size_t i = 0; i < paired; i += 2) {
+        put(pairCode(digits[i], digits[i + 1]));
+    }
+    if (appendCheckDigit) {
+        *checkDigit = CheckDigitOf(scan.weightedSum);
+        put(pairCode(digits.back(), *checkDigit));
+    }
+    put(kStopCode);
+    return static_cast<std::size_t>(end - out);
+}
+
+std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {
+    return EncodeDigits(digits, kCodeBytes, out, nullptr);
 }
 
 std::string EncodeITF(std::string& chaine, bool key) {
@@ -106,7 +116,7 @@ std::string EncodeITF(std::string& chaine, bool key) {
     if (key) {
         chaine.push_back(CheckDigit(chaine));
     }
-    std::string code(CodeLength(chaine.size()), '\0');
+    std::string code(2 * CodeLength(chaine.size()), '\0');
     code.resize(EncodeDigits(chaine, code.data()));
     return code;
 }

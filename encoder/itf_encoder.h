@@ -5,6 +5,7 @@
 // widening each byte to a wchar_t.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,17 +27,28 @@ constexpr std::size_t CodeLength(std::size_t digitCount) { return digitCount / 2
 // leftwards (ITF-14, GTIN). `digits` must hold only '0'..'9'.
 char CheckDigit(std::string_view digits) noexcept;
 
-// The encoder's core, which allocates nothing: writes the code string of `digits` to `out`,
-// which has room for CodeLength(digits.size()) bytes, and returns the number of bytes written.
-// Returns 0 when `digits` is empty, holds anything but 0..9, or has an odd number of digits
-// (what `out` then holds is unspecified).
-std::size_t EncodeDigits(std::string_view digits, char* out) noexcept;
+// How each character U+00nn of a code string is written out in some encoding: one or two bytes.
+struct CodeCharacter {
+    char bytes[2];
+    unsigned char length;
+};
+using CodeCharset = std::array<CodeCharacter, 256>;
 
-// The same for an odd number of digits followed by their check digit, in one pass over the
-// digits: writes the code string of `digits` plus the check digit, which it also stores in
-// `checkDigit`. Returns 0 when `digits` holds anything but 0..9 or an even number of digits.
-std::size_t EncodeDigitsWithCheckDigit(std::string_view digits, char* out,
-                                       char& checkDigit) noexcept;
+// The code string's own bytes: character U+00nn as the byte nn.
+extern const CodeCharset kCodeBytes;
+
+// The encoder's core, which allocates nothing. Writes the code string of `digits`, followed by
+// their check digit when `checkDigit` is not null (the check digit is also stored there), to
+// `out` with each character as `charset` gives it; `out` has room for two bytes a character,
+// 2 * CodeLength(digits.size() + 1). Returns the number of bytes written, or 0 when `digits` is
+// empty, holds anything but 0..9, or makes an odd number of digits (what `out` then holds is
+// unspecified).
+std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, char* out,
+                         char* checkDigit) noexcept;
+
+// The code string of an even number of digits as its own bytes, into `out` with room for
+// 2 * CodeLength(digits.size()) bytes; returns its length, or 0 when refused as above.
+std::size_t EncodeDigits(std::string_view digits, char* out) noexcept;
 
 // Encodes `chaine` as a code string. When `key` is true the check digit is first appended to
 // `chaine`, which is the caller's working copy. Returns an empty string when the text is empty,

@@ -53,7 +53,8 @@ std::vector<Expected> Split(std::string_view input, std::size_t maxLine) {
 void CheckLine(std::string_view text, std::size_t number) {
     for (const auto mode : {itfcode::Mode::kPlain, itfcode::Mode::kCheck, itfcode::Mode::kItf14}) {
         itfcode::LineResult result;
-        itfcode::EncodeLine(text, mode, result);
+        std::vector<char> out(itfcode::CodeRoom(text.size()));
+        itfcode::EncodeLine(text, mode, itf::kCodeBytes, out.data(), result);
         switch (result.status) {
             case itfcode::LineStatus::kBlank:
                 if (!text.empty())
