@@ -187,7 +187,7 @@ int Run(std::span<const std::string> args) {
     } else {
         std::FILE* input = inputFile ? inputFile.get() : stdin;
         // A person at a terminal gets each answer at once: read what is there, not a full block.
-        const std::size_t block = interactive ? 1 : std::size_t{1} << 20;
+        const std::size_t block = interactive ? 1 : std::size_t{128} << 10;
         LineReader reader(
             [input](char* buffer, std::size_t size) -> std::ptrdiff_t {
                 const std::size_t n = std::fread(buffer, 1, size, input);

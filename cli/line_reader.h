@@ -26,7 +26,7 @@ class LineReader {
     // a negative number on a read error.
     using ReadFn = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
 
-    LineReader(ReadFn read, std::size_t maxLineBytes, std::size_t bufferBytes = 1 << 20);
+    LineReader(ReadFn read, std::size_t maxLineBytes, std::size_t bufferBytes = 128 << 10);
 
     // The next line, or false at the end of the input (or after a read error).
     bool Next(Line& line);

@@ -8,7 +8,7 @@ namespace itfcode {
 namespace {
 
 // Written out when this full; the slack takes the line that fills the block.
-constexpr std::size_t kBlockBytes = 1 << 20;
+constexpr std::size_t kBlockBytes = std::size_t{128} << 10;
 constexpr std::size_t kSlackBytes = 1 << 16;
 
 }  // namespace

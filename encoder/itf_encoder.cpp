@@ -9,8 +9,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int DigitValue(char c) { return c - '0'; }
-
 // Every pair value's code, looked up rather than computed for each pair.
 constexpr auto kPairCodes = [] {
     std::array<unsigned char, 100> codes{};
@@ -56,6 +54,14 @@ char CheckDigitOf(std::uint64_t weightedSum) {
     return static_cast<char>('0' + (10 - weightedSum % 10) % 10);
 }
 
+// Writes one character; both of its bytes are always stored and the second kept only when it
+// belongs to it: no branch on the mix of one- and two-byte characters.
+char* Put(char* end, const CodeCharacter& c) noexcept {
+    end[0] = c.bytes[0];
+    end[1] = c.bytes[1];
+    return end + c.length;
+}
+
 }  // namespace
 
 const CodeCharset kCodeBytes = [] {
@@ -73,36 +79,39 @@ char CheckDigit(std::string_view digits) noexcept {
 std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, char* out,
                          char* checkDigit) noexcept {
     const bool appendCheckDigit = checkDigit != nullptr;
-    if (digits.empty() || (digits.size() + (appendCheckDigit ? 1 : 0)) % 2 != 0) {
+    const std::size_t size = digits.size();
+    if (size == 0 || (size + (appendCheckDigit ? 1 : 0)) % 2 != 0) {
         return 0;
     }
-    const DigitScan scan = ScanDigits(digits);
-    if (!scan.allDigits) {
-        return 0;
-    }
-    // Both bytes of a character are always stored and the second kept only when it belongs to
-    // it: no branch on the mix of one- and two-byte characters.
-    char* end = out;
-    const auto put = [&](unsigned char code) {
-        const CodeCharacter& c = charset[code];
-        end[0] = c.bytes[0];
-        end[1] = c.bytes[1];
-        end += c.length;
-    };
-    const auto pairCode = [](char first, char second) {
-        return kPairCodes[static_cast<std::size_t>(DigitValue(first) * 10 + DigitValue(second))];
-    };
-    put(kStartCode);
-    const std::size_t paired = digits.size() - (appendCheckDigit ? 1 : 0);
+    // One pass that checks, sums for the check digit and writes; a non-digit anywhere spoils the
+    // result at the end. Plain locals rather than the view and captured lambdas: the stores
+    // through `end` may alias anything, and would force the compiler to reload them.
+    const auto* const text = reinterpret_cast<const unsigned char*>(digits.data());
+    const CodeCharacter* const characters = charset.data();
+    char* end = Put(out, characters[kStartCode]);
+    unsigned notDigit = 0;
+    // With the check digit to come the count is odd, so the digits at even offsets weigh 3.
+    std::uint64_t evenOffsets = 0;
+    std::uint64_t oddOffsets = 0;
+    const std::size_t paired = size - (appendCheckDigit ? 1 : 0);
     for (std::size_t i = 0; i < paired; i += 2) {
-        put(pairCode(digits[i], digits[i + 1]));
+        const unsigned first = text[i] - unsigned{'0'};
+        const unsigned second = text[i + 1] - unsigned{'0'};
+        const bool bad = (first > 9) | (second > 9);
+        notDigit |= static_cast<unsigned>(bad);
+        evenOffsets += first;
+        oddOffsets += second;
+        end = Put(end, characters[kPairCodes[bad ? 0 : first * 10 + second]]);
     }
     if (appendCheckDigit) {
-        *checkDigit = CheckDigitOf(scan.weightedSum);
-        put(pairCode(digits.back(), *checkDigit));
+        const unsigned last = text[paired] - unsigned{'0'};
+        notDigit |= static_cast<unsigned>(last > 9);
+        const char check = CheckDigitOf(3 * (evenOffsets + last) + oddOffsets);
+        *checkDigit = check;
+        end = Put(end, characters[kPairCodes[last > 9 ? 0 : last * 10 + unsigned(check - '0')]]);
     }
-    put(kStopCode);
-    return static_cast<std::size_t>(end - out);
+    end = Put(end, characters[kStopCode]);
+    return notDigit != 0 ? 0 : static_cast<std::size_t>(end - out);
 }
 
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {
