@@ -5,7 +5,10 @@
 // widening each byte to a wchar_t.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace itf {
 
@@ -17,9 +20,35 @@ constexpr unsigned char PairCode(int pairValue) {
     return static_cast<unsigned char>(pairValue < 94 ? pairValue + 33 : pairValue + 101);
 }
 
+// Length of the code string of `digitCount` digits (an even number): start, pairs, stop.
+constexpr std::size_t CodeLength(std::size_t digitCount) { return digitCount / 2 + 2; }
+
 // The modulo-10 check digit with weight 3 on the rightmost digit and weights 3 and 1 alternating
 // leftwards (ITF-14, GTIN). `digits` must hold only '0'..'9'.
-char CheckDigit(const std::string& digits);
+char CheckDigit(std::string_view digits) noexcept;
+
+// How each character U+00nn of a code string is written out in some encoding: one or two bytes.
+struct CodeCharacter {
+    char bytes[2];
+    unsigned char length;
+};
+using CodeCharset = std::array<CodeCharacter, 256>;
+
+// The code string's own bytes: character U+00nn as the byte nn.
+extern const CodeCharset kCodeBytes;
+
+// The encoder's core, which allocates nothing. Writes the code string of `digits`, followed by
+// their check digit when `checkDigit` is not null (the check digit is also stored there), to
+// `out` with each character as `charset` gives it; `out` has room for two bytes a character,
+// 2 * CodeLength(digits.size() + 1). Returns the number of bytes written, or 0 when `digits` is
+// empty, holds anything but 0..9, or makes an odd number of digits (what `out` then holds is
+// unspecified).
+std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, char* out,
+                         char* checkDigit) noexcept;
+
+// The code string of an even number of digits as its own bytes, into `out` with room for
+// 2 * CodeLength(digits.size()) bytes; returns its length, or 0 when refused as above.
+std::size_t EncodeDigits(std::string_view digits, char* out) noexcept;
 
 // Encodes `chaine` as a code string. When `key` is true the check digit is first appended to
 // `chaine`, which is the caller's working copy. Returns an empty string when the text is empty,

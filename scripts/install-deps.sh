@@ -14,8 +14,9 @@ test_packages=(
     python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools
     clang
     xdotool imagemagick
-    fonts-ocr-b python3-pil tesseract-ocr poppler-utils libreoffice-writer
+    fonts-ocr-b python3-pil tesseract-ocr tesseract-ocr-eng poppler-utils libreoffice-writer
     libreoffice-calc python3-openpyxl python3-odf python3-lxml
+    librsvg2-bin python3-pefile zint hyperfine time
 )
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(

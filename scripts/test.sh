@@ -11,10 +11,11 @@ cmake --build --preset native
 ctest --preset native
 
 cmake --preset native-sanitize
-cmake --build --preset native-sanitize --target encoder_test
-ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF)'
+cmake --build --preset native-sanitize --target encoder_test line_reader_test itfcode
+ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|itfcode\.)'
 
-# Coverage-guided fuzzing of the encoder with Clang's libFuzzer, for CODBAR_FUZZ_SECONDS (60).
+# Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), then
+# itfcode's line reader and option parser for CODBAR_CLI_FUZZ_SECONDS (30) each.
 cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz

@@ -158,4 +158,57 @@ TEST(EncodeITF, RandomDigitTextsRoundTripAtEveryLengthIncludingPastTheOld16BitLi
     }
 }
 
+// The allocation-free core writes the code string into the caller's buffer and nothing past the
+// room it asks for, and refuses what EncodeITF refuses, wherever the offending character is.
+TEST(EncodeDigits, WritesOnlyTheCodeStringAndRefusesBadTexts) {
+    std::mt19937 rng(22122026);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (std::size_t length : {2u, 14u, 15u, 1000u}) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('0' + digit(rng));
+        const std::size_t room = 2 * itf::CodeLength(length);
+        std::string buffer(room + 8, '#');
+        const std::size_t written = itf::EncodeDigits(text, buffer.data());
+        std::string chaine = text;
+        const std::string expected = EncodeITF(chaine, false);
+        EXPECT_EQ(buffer.substr(0, written), expected) << length;
+        EXPECT_EQ(buffer.substr(room), std::string(8, '#')) << length;
+        if (length % 2 != 0)
+            continue;
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            for (const char bad : {'/', ':', 'a', '\0', '\xC9'}) {
+                std::string spoiled = text;
+                spoiled[at] = bad;
+                EXPECT_EQ(itf::EncodeDigits(spoiled, buffer.data()), 0u) << at << " " << int{bad};
+            }
+        }
+    }
+    char unused[4];
+    EXPECT_EQ(itf::EncodeDigits("", unused), 0u);
+}
+
+// With a check digit and another charset: the same code string as EncodeITF's with the check
+// digit, each character as the charset says, and the check digit handed back.
+TEST(EncodeDigits, AppendsTheCheckDigitAndWritesThroughTheCharset) {
+    itf::CodeCharset wide{};
+    for (std::size_t code = 0; code < wide.size(); ++code) {
+        wide[code] = {{static_cast<char>(code), '*'}, 2};
+    }
+    for (const std::string text : {"1", "123", "1234567", "1234567890123"}) {
+        std::string chaine = text;
+        const std::string expected = EncodeITF(chaine, true);
+        std::string expectedWide;
+        for (const char c : expected) expectedWide += {c, '*'};
+        std::string buffer(2 * itf::CodeLength(text.size() + 1), '#');
+        char check = 0;
+        const std::size_t written = itf::EncodeDigits(text, wide, buffer.data(), &check);
+        EXPECT_EQ(buffer.substr(0, written), expectedWide) << text;
+        EXPECT_EQ(check, chaine.back()) << text;
+    }
+    char check = 0;
+    char buffer[16];
+    EXPECT_EQ(itf::EncodeDigits("12", itf::kCodeBytes, buffer, &check), 0u);
+    EXPECT_EQ(itf::EncodeDigits("1a3", itf::kCodeBytes, buffer, &check), 0u);
+}
+
 }  // namespace

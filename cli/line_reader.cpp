@@ -1,0 +1,97 @@
+#include "line_reader.h"
+
+#include <cstring>
+#include <utility>
+
+namespace itfcode {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+LineReader::LineReader(ReadFn read, std::size_t maxLineBytes, std::size_t bufferBytes)
+    : read_(std::move(read)),
+      maxLineBytes_(maxLineBytes),
+      buffer_(bufferBytes > 0 ? bufferBytes : 1) {}
+
+bool LineReader::Refill() {
+    if (atEnd_) {
+        return false;
+    }
+    const std::ptrdiff_t n = read_(buffer_.data(), buffer_.size());
+    if (n <= 0) {
+        atEnd_ = true;
+        readFailed_ = n < 0;
+        return false;
+    }
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+}
+
+// Keeps a piece of a line that crosses the buffer's end, as long as the line stays within the
+// limit, plus one byte for the CR of a CR LF (and the byte-order mark on the first line).
+void LineReader::Gather(const char* begin, const char* end) {
+    gathering_ = true;
+    if (overflow_) {
+        return;
+    }
+    const auto size = static_cast<std::size_t>(end - begin);
+    const std::size_t slack = 1 + (lineNumber_ == 0 ? kByteOrderMark.size() : 0);
+    if (gathered_.size() + size > maxLineBytes_ + slack) {
+        overflow_ = true;
+        gathered_.clear();
+        gathered_.shrink_to_fit();
+        return;
+    }
+    gathered_.append(begin, size);
+}
+
+void LineReader::Finish(std::string_view raw, Line& line) {
+    line.number = ++lineNumber_;
+    if (!raw.empty() && raw.back() == '\r') {
+        raw.remove_suffix(1);
+    }
+    if (line.number == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        raw.remove_prefix(kByteOrderMark.size());
+    }
+    line.tooLong = overflow_ || raw.size() > maxLineBytes_;
+    line.text = line.tooLong ? std::string_view{} : raw;
+}
+
+bool LineReader::Next(Line& line) {
+    if (gathering_) {
+        gathering_ = false;
+        overflow_ = false;
+        gathered_.clear();
+    }
+    for (;;) {
+        if (begin_ == end_ && !Refill()) {
+            if (!gathering_) {
+                return false;
+            }
+            // The last line has no line end.
+            Finish(gathered_, line);
+            return true;
+        }
+        const char* first = buffer_.data() + begin_;
+        const char* last = buffer_.data() + end_;
+        const auto* lf = static_cast<const char*>(std::memchr(first, '\n', end_ - begin_));
+        if (lf == nullptr) {
+            Gather(first, last);
+            begin_ = end_;
+            continue;
+        }
+        begin_ = static_cast<std::size_t>(lf + 1 - buffer_.data());
+        if (!gathering_) {
+            Finish({first, static_cast<std::size_t>(lf - first)}, line);
+            return true;
+        }
+        Gather(first, lf);
+        Finish(gathered_, line);
+        return true;
+    }
+}
+
+}  // namespace itfcode

@@ -1,0 +1,55 @@
+// Splits a byte stream into lines with bounded memory.
+//
+// Lines end with LF or CR LF; a UTF-8 byte-order mark at the start of the stream is dropped. Most
+// lines are handed out as views into the read buffer with no copy; only a line that crosses the
+// end of the buffer is gathered, and only up to the length limit: a longer line is reported as
+// too long and skipped to its end without being kept.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace itfcode {
+
+struct Line {
+    std::size_t number = 0;  // 1 for the first line
+    std::string_view text;   // without the line end (and the byte-order mark); empty if too long
+    bool tooLong = false;    // longer than the limit: its text was dropped
+};
+
+class LineReader {
+  public:
+    // Fills the buffer with up to `size` bytes; returns how many, 0 at the end of the input, or
+    // a negative number on a read error.
+    using ReadFn = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+
+    LineReader(ReadFn read, std::size_t maxLineBytes, std::size_t bufferBytes = 128 << 10);
+
+    // The next line, or false at the end of the input (or after a read error).
+    bool Next(Line& line);
+
+    bool ReadFailed() const { return readFailed_; }
+    std::size_t MaxLineBytes() const { return maxLineBytes_; }
+
+  private:
+    bool Refill();
+    void Gather(const char* begin, const char* end);
+    void Finish(std::string_view raw, Line& line);
+
+    ReadFn read_;
+    std::size_t maxLineBytes_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::string gathered_;  // start of a line that crosses the buffer's end
+    bool gathering_ = false;
+    bool overflow_ = false;  // the line being gathered is over the limit
+    bool atEnd_ = false;
+    bool readFailed_ = false;
+    std::size_t lineNumber_ = 0;
+};
+
+}  // namespace itfcode

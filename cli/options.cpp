@@ -1,0 +1,173 @@
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace itfcode {
+
+const char kUsageText[] =
+    "Usage: itfcode [options] [DIGITS...]\n"
+    "Writes the Interleaved 2 of 5 code string of each DIGITS argument, or of each line of\n"
+    "standard input (or of --input FILE), one per line, for the Barlab ITF fonts.\n"
+    "\n"
+    "  --check              append the modulo-10 check digit\n"
+    "  --itf14              GTIN-14: 13 digits get their check digit, 14 have it verified\n"
+    "  --encoding ENC       output encoding: utf-8 (default), utf-16le or cp1252\n"
+    "  --input FILE         read the lines of FILE instead of standard input\n"
+    "  --svg PATH           also draw each code as an SVG image: PATH is the file for one\n"
+    "                       code, or a folder (existing, or ending in /) for numbered files\n"
+    "  --x-mm SIZE          module (narrow bar) width in the image, in mm (default 0.33)\n"
+    "  --bearer             draw the bearer frame around the image's bars\n"
+    "  --text               print the digits under the image's bars\n"
+    "  --help, --version    print this help or the version, and stop\n"
+    "\n"
+    "A blank line gives a blank line; a refused line gives an empty line and a message on\n"
+    "standard error. Exit status: 0 all encoded, 1 some refused, 2 usage error.\n";
+
+// An argument as a message shows it: in quotes, with control characters as \xNN so that the
+// message stays on one line and shows what was typed.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0xF];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+namespace {
+
+std::optional<Encoding> EncodingNamed(std::string_view name) {
+    if (name == "utf-8" || name == "utf8")
+        return Encoding::kUtf8;
+    if (name == "utf-16le" || name == "utf16le")
+        return Encoding::kUtf16Le;
+    if (name == "cp1252" || name == "windows-1252")
+        return Encoding::kCp1252;
+    return std::nullopt;
+}
+
+std::optional<double> ParseModuleMm(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value < kMinModuleMm ||
+        value > kMaxModuleMm) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
+    ParsedCommandLine parsed;
+    Options& o = parsed.options;
+    bool check = false;
+    bool itf14 = false;
+    bool optionsEnded = false;
+    bool moduleSet = false;
+    const auto fail = [&](std::string message) {
+        parsed.error = std::move(message);
+        return parsed;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            o.codes.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // Options with a value take it as the next argument or after '='.
+        std::string_view name = arg;
+        std::optional<std::string_view> inlineValue;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        const bool takesValue =
+            name == "--encoding" || name == "--input" || name == "--svg" || name == "--x-mm";
+        if (inlineValue && !takesValue) {
+            return fail("option " + Quoted(name) + " takes no value");
+        }
+        std::string_view value;
+        if (takesValue) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return fail("option " + Quoted(name) + " needs a value");
+            }
+        }
+
+        if (name == "--check") {
+            check = true;
+        } else if (name == "--itf14") {
+            itf14 = true;
+        } else if (name == "--bearer") {
+            o.bearer = true;
+        } else if (name == "--text") {
+            o.text = true;
+        } else if (name == "--help" || name == "-h") {
+            o.help = true;
+        } else if (name == "--version") {
+            o.version = true;
+        } else if (name == "--encoding") {
+            const auto encoding = EncodingNamed(value);
+            if (!encoding) {
+                return fail("unknown encoding " + Quoted(value) +
+                            ": use utf-8, utf-16le or cp1252");
+            }
+            o.encoding = *encoding;
+        } else if (name == "--input") {
+            if (value.empty())
+                return fail("--input needs a file name");
+            o.inputPath = std::string(value);
+        } else if (name == "--svg") {
+            if (value.empty())
+                return fail("--svg needs a file or folder name");
+            o.svgPath = std::string(value);
+        } else if (name == "--x-mm") {
+            const auto mm = ParseModuleMm(value);
+            if (!mm) {
+                return fail("--x-mm takes a size in mm from 0.05 to 10, like 0.33; got " +
+                            Quoted(value));
+            }
+            o.moduleMm = *mm;
+            moduleSet = true;
+        } else {
+            return fail("unknown option " + Quoted(name));
+        }
+    }
+
+    if (o.help || o.version) {
+        return parsed;
+    }
+    if (check && itf14) {
+        return fail("--check and --itf14 do not go together: --itf14 computes the check digit");
+    }
+    o.mode = itf14 ? Mode::kItf14 : check ? Mode::kCheck : Mode::kPlain;
+    if (o.inputPath && !o.codes.empty()) {
+        return fail("give DIGITS arguments or --input FILE, not both");
+    }
+    if (!o.svgPath && (o.bearer || o.text || moduleSet)) {
+        const char* option = o.bearer ? "--bearer" : o.text ? "--text" : "--x-mm";
+        return fail(std::string(option) + " is for the image: add --svg PATH");
+    }
+    return parsed;
+}
+
+}  // namespace itfcode

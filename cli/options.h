@@ -1,0 +1,52 @@
+// The command line of itfcode: options and code arguments.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "code_line.h"
+#include "output_encoding.h"
+
+namespace itfcode {
+
+// The longest input text accepted, in bytes; a longer line is refused with its own message.
+inline constexpr std::size_t kMaxTextBytes = 1'000'000;
+
+// Module size of the images unless --x-mm says otherwise, and the sizes it accepts.
+inline constexpr double kDefaultModuleMm = 0.33;
+inline constexpr double kMinModuleMm = 0.05;
+inline constexpr double kMaxModuleMm = 10.0;
+
+struct Options {
+    Mode mode = Mode::kPlain;
+    Encoding encoding = Encoding::kUtf8;
+    std::optional<std::string> inputPath;
+    std::optional<std::string> svgPath;
+    double moduleMm = kDefaultModuleMm;
+    bool bearer = false;
+    bool text = false;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> codes;  // DIGITS arguments, in order
+};
+
+struct ParsedCommandLine {
+    Options options;
+    std::string error;  // empty when the command line is valid
+};
+
+// Parses the arguments after the program name. Never throws on bad input: every problem is a
+// message in `error`.
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
+
+// An argument as a message shows it: in quotes, with control characters as \xNN so that the
+// message stays on one line.
+std::string Quoted(std::string_view text);
+
+// The text of --help.
+extern const char kUsageText[];
+
+}  // namespace itfcode

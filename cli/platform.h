@@ -1,0 +1,37 @@
+// What differs between Windows and POSIX: file names, the console, binary streams.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace itfcode::platform {
+
+// The program's arguments as UTF-8 (Windows passes them as UTF-16).
+#ifdef _WIN32
+std::vector<std::string> Arguments(int argc, wchar_t** argv);
+#else
+std::vector<std::string> Arguments(int argc, char** argv);
+#endif
+
+// Standard input and output carry bytes, untouched (no CR LF translation on Windows).
+void UseBinaryStandardStreams();
+
+// Opens a file named in UTF-8, in binary mode; null when it cannot be opened.
+std::FILE* OpenFile(const std::string& path, bool forWriting);
+
+bool IsDirectory(const std::string& path);
+// Creates the folder (not its parents); true when it exists afterwards.
+bool MakeDirectory(const std::string& path);
+
+// True when the stream is a Windows console, which is given Unicode text (WriteConsoleW) rather
+// than bytes. Always false elsewhere.
+bool IsConsole(std::FILE* stream);
+// Writes UTF-8 text to a console stream as Unicode.
+bool WriteToConsole(std::FILE* stream, std::string_view utf8);
+
+// True when the stream is a terminal or console, where a person types and waits for each line.
+bool IsInteractive(std::FILE* stream);
+
+}  // namespace itfcode::platform

@@ -1,0 +1,145 @@
+// Coverage-guided fuzzing of itfcode's line reader and line checks. The first two bytes choose
+// the read buffer's size and the line length limit (small, so that lines cross the buffer and
+// pass the limit all the time); the rest is the input stream, NUL bytes, invalid UTF-8 and all.
+// The lines read are held to a plain split of the stream, and every line goes through the
+// checks of all three modes, whose results are held to the rules of the code string.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "character_name.h"
+#include "code_line.h"
+#include "itf_encoder.h"
+#include "line_reader.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, std::size_t lineNumber) {
+    std::fprintf(stderr, "line_reader_fuzz: %s (line %zu)\n", what, lineNumber);
+    std::abort();
+}
+
+struct Expected {
+    std::string text;
+    bool tooLong;
+};
+
+// The lines of `input` by the rules, found the slow and obvious way.
+std::vector<Expected> Split(std::string_view input, std::size_t maxLine) {
+    std::vector<Expected> lines;
+    std::size_t start = 0;
+    while (start < input.size()) {
+        std::size_t end = input.find('\n', start);
+        const bool ended = end != std::string_view::npos;
+        if (!ended)
+            end = input.size();
+        std::string text(input.substr(start, end - start));
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        if (lines.empty() && text.rfind("\xEF\xBB\xBF", 0) == 0)
+            text.erase(0, 3);
+        const bool tooLong = text.size() > maxLine;
+        lines.push_back({tooLong ? std::string() : text, tooLong});
+        start = end + 1;
+    }
+    return lines;
+}
+
+void CheckLine(std::string_view text, std::size_t number) {
+    for (const auto mode : {itfcode::Mode::kPlain, itfcode::Mode::kCheck, itfcode::Mode::kItf14}) {
+        itfcode::LineResult result;
+        std::vector<char> out(itfcode::CodeRoom(text.size()));
+        itfcode::EncodeLine(text, mode, itf::kCodeBytes, out.data(), result);
+        switch (result.status) {
+            case itfcode::LineStatus::kBlank:
+                if (!text.empty())
+                    Fail("a text with characters was taken as blank", number);
+                break;
+            case itfcode::LineStatus::kRefused:
+                if (result.reason.empty())
+                    Fail("a refusal without a reason", number);
+                if (result.column > text.size())
+                    Fail("refusal column past the text", number);
+                if (result.column > 0 && mode != itfcode::Mode::kItf14 &&
+                    text[result.column - 1] >= '0' && text[result.column - 1] <= '9') {
+                    Fail("the refused character is a digit", number);
+                }
+                break;
+            case itfcode::LineStatus::kEncoded: {
+                const std::string digits = result.Digits();
+                const std::size_t extra = mode == itfcode::Mode::kPlain ? 0
+                                          : text.size() == 14           ? 0
+                                                                        : 1;
+                if (digits.size() != text.size() + extra || digits.substr(0, text.size()) != text) {
+                    Fail("the digits encoded are not the text (and its check digit)", number);
+                }
+                if (mode == itfcode::Mode::kItf14 && digits.size() != 14) {
+                    Fail("--itf14 encoded other than 14 digits", number);
+                }
+                if (extra == 1 || mode == itfcode::Mode::kItf14) {
+                    const auto body = digits.substr(0, digits.size() - 1);
+                    if (digits.back() != itf::CheckDigit(body))
+                        Fail("wrong check digit", number);
+                }
+                std::string chaine(digits);
+                if (itf::EncodeITF(chaine, false) != result.code) {
+                    Fail("the code string is not EncodeITF's", number);
+                }
+                break;
+            }
+        }
+    }
+    // Naming any character of any text works, to the end and past it.
+    for (std::size_t i = 0; i <= text.size() && i < 8; ++i) {
+        if (itfcode::DescribeCharacter(text, i).empty())
+            Fail("a character without a name", number);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2)
+        return 0;
+    const std::size_t bufferBytes = 1 + data[0] % 32;
+    const std::size_t maxLine = data[1] % 48;
+    const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    std::size_t offset = 0;
+    itfcode::LineReader reader(
+        [&](char* buffer, std::size_t room) -> std::ptrdiff_t {
+            // Short reads too: at most as much as the stream's next byte says.
+            std::size_t n = std::min(room, input.size() - offset);
+            if (n > 0)
+                n = std::min<std::size_t>(n, 1 + static_cast<unsigned char>(input[offset]) % 7);
+            std::memcpy(buffer, input.data() + offset, n);
+            offset += n;
+            return static_cast<std::ptrdiff_t>(n);
+        },
+        maxLine, bufferBytes);
+
+    const std::vector<Expected> expected = Split(input, maxLine);
+    std::size_t count = 0;
+    itfcode::Line line;
+    while (reader.Next(line)) {
+        if (count >= expected.size())
+            Fail("more lines than the input has", line.number);
+        const Expected& e = expected[count++];
+        if (line.number != count)
+            Fail("lines out of number", line.number);
+        if (line.tooLong != e.tooLong || line.text != e.text)
+            Fail("line differs from the split", line.number);
+        if (!line.tooLong)
+            CheckLine(line.text, line.number);
+    }
+    if (count != expected.size())
+        Fail("lines missing", count);
+    if (reader.ReadFailed())
+        Fail("a read error out of nowhere", count);
+    return 0;
+}
