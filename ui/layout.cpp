@@ -7,7 +7,11 @@
 namespace codbar {
 
 ControlClass ClassOf(ControlKind kind) {
-    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+    // Some rectangles overlap by a line (the check box and the input box, the result caption and
+    // the preview). With WS_CLIPSIBLINGS each control draws only where no sibling above it in
+    // the z-order is, and the boxes, which come first in the tab order, are above the labels
+    // and the check box: their borders stay whole.
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     switch (kind) {
         case ControlKind::CheckBox:
             return {L"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0, FontRole::Window};
