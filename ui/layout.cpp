@@ -7,11 +7,7 @@
 namespace codbar {
 
 ControlClass ClassOf(ControlKind kind) {
-    // Some rectangles overlap by a line (the check box and the input box, the result caption and
-    // the preview). With WS_CLIPSIBLINGS each control draws only where no sibling above it in
-    // the z-order is, and the boxes, which come first in the tab order, are above the labels
-    // and the check box: their borders stay whole.
-    constexpr DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
     switch (kind) {
         case ControlKind::CheckBox:
             return {L"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0, FontRole::Window};
@@ -36,6 +32,27 @@ ControlClass ClassOf(ControlKind kind) {
             return {L"STATIC", child | SS_RIGHT | SS_NOPREFIX | SS_NOTIFY, 0, FontRole::Link};
     }
     return {L"STATIC", child, 0, FontRole::Window};
+}
+
+bool IsTextBox(ControlKind kind) {
+    return kind == ControlKind::InputBox || kind == ControlKind::ResultBox ||
+           kind == ControlKind::PreviewBox;
+}
+
+bool Overlap(const TwipRect& a, const TwipRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+bool YieldsToATextBox(const ControlSpec& spec) {
+    return !IsTextBox(spec.kind) &&
+           std::any_of(kControls.begin(), kControls.end(), [&spec](const ControlSpec& other) {
+               return IsTextBox(other.kind) && Overlap(spec.rect, other.rect);
+           });
+}
+
+DWORD StyleOf(const ControlSpec& spec) {
+    return ClassOf(spec.kind).style | (YieldsToATextBox(spec) ? WS_CLIPSIBLINGS : 0);
 }
 
 const ControlSpec& SpecOf(ControlId id) {
