@@ -15,17 +15,18 @@ source "$root/scripts/wine-session.sh"   # for codbar_wait_for_window
 in_user_prefix() { WINEPREFIX=$user_prefix "$@"; }
 
 # What a session could change in the prefix: the settings in the registry, as its running server
-# holds them, and the fonts. Left out is what Wine keeps only in memory and changes whenever a
-# program starts: HKLM\System (live service and device state) and the volatile key
-# HKCU\Software\Wine\Temporary System Parameters.
+# holds them, and the fonts. Left out is what Wine itself keeps up to date on its own schedule:
+# HKLM\System (live service and device state), the host's network cards (added a while after a
+# new prefix starts) and the volatile key HKCU\Software\Wine\Temporary System Parameters.
 snapshot() {
     local out=$1 key
     : >"$out"
     for key in HKCU HKLM\\Software; do
         in_user_prefix wine reg export "$key" "Z:${work//\//\\}\\key.reg" /y >/dev/null 2>&1 </dev/null
         iconv -f UTF-16 -t UTF-8 "$work/key.reg" |
-            awk '/^\[/ { volatile = index($0, "\\Software\\Wine\\Temporary System Parameters") > 0 }
-                 !volatile' >>"$out"
+            awk '/^\[/ { live = index($0, "\\Software\\Wine\\Temporary System Parameters") ||
+                              index($0, "\\CurrentVersion\\NetworkCards") }
+                 !live' >>"$out"
     done
     ls -l "$user_prefix/drive_c/windows/Fonts" >>"$out"
 }
@@ -45,11 +46,21 @@ for how in WINEPREFIX CODBAR_WINEPREFIX; do
     echo "run.sh with $how=$user_prefix"
     env "$how=$user_prefix" bash "$root/scripts/run.sh" >"$work/run-$how.log" 2>&1 &
     run=$!
-    if ! id=$(codbar_wait_for_window "Codes barre 2 de 5"); then
+    # The first run builds the program and makes the project's prefix: minutes, not seconds.
+    id=
+    for _ in $(seq 600); do
+        kill -0 $run 2>/dev/null || break
+        id=$(xdotool search --name "Codes barre 2 de 5" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && break
+        sleep 1
+    done
+    if [ -z "$id" ]; then
+        echo "no window of the program"
         cat "$work/run-$how.log"
         kill $run 2>/dev/null || true
         exit 1
     fi
+    id=$(codbar_wait_for_window "Codes barre 2 de 5")
     xdotool key --window "$id" alt+f
     wait $run || { echo "run.sh ended with status $?"; cat "$work/run-$how.log"; status=1; }
 
