@@ -8,7 +8,7 @@ bash scripts/install-deps.sh test
 
 cmake --preset native >/dev/null
 cmake --build --preset native --target encoder_bench
-build/native/bin/encoder_bench --benchmark_min_time=0.5
+build/native/test-bin/encoder_bench --benchmark_min_time=0.5
 
 cmake --build --preset native --target itfcode
 bash scripts/bench_itfcode.sh
@@ -20,4 +20,4 @@ source scripts/wine-session.sh
 codbar_wine_start
 trap codbar_wine_stop EXIT
 if [ $# -eq 0 ]; then set -- 14 1000 32766 100000; fi
-wine build/windows/bin/conversion_bench.exe "$@"
+wine build/windows/test-bin/conversion_bench.exe "$@"

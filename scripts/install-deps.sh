@@ -12,6 +12,7 @@ run_packages=(
 test_packages=(
     googletest libbenchmark-dev
     python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools
+    python3-pefile python3-pil icoutils
     clang
     xdotool imagemagick
     fonts-ocr-b python3-pil tesseract-ocr tesseract-ocr-eng poppler-utils libreoffice-writer

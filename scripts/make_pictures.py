@@ -4,9 +4,10 @@
     make_pictures.py [--out-dir DIR] [--src-dir DIR]
 
 Reads resources/codbar-icon-32.txt, resources/codbar-icon-16.txt and resources/hand-cursor.txt and
-writes codbar.ico (a 32 x 32 and a 16 x 16 image) and hand.cur (32 x 32) as classic 16-colour
-BMP-in-ICO files. The output depends only on the sources, so the committed binaries can be checked
-by regenerating them and comparing byte for byte.
+draws them into PNG images (Pillow), then has icotool (icoutils) make codbar.ico (a 32 x 32 and a
+16 x 16 image) and hand.cur (32 x 32, with the hotspot of its source), 16 colours (4 bits per
+pixel). The output depends only on the sources, so the committed binaries can be checked by
+regenerating them and comparing byte for byte.
 
 Source format: lines starting with '#' come first and form the legend, then one line per pixel row,
 one character per pixel, top row first.
@@ -18,10 +19,14 @@ Any other '#' line is a free comment.
 
 import argparse
 import pathlib
-import struct
+import subprocess
 import sys
+import tempfile
 
-# The standard Windows 16-colour (VGA) palette, in palette order, as (red, green, blue).
+from PIL import Image
+
+# The colours the sources may use: the standard Windows 16-colour (VGA) palette, as
+# (red, green, blue).
 PALETTE = [
     ("black", (0x00, 0x00, 0x00)),
     ("dark red", (0x80, 0x00, 0x00)),
@@ -42,9 +47,6 @@ PALETTE = [
 ]
 COLOUR_INDEX = {name: index for index, (name, _) in enumerate(PALETTE)}
 TRANSPARENT = None
-
-ICON_TYPE = 1
-CURSOR_TYPE = 2
 
 
 class SourceError(Exception):
@@ -139,54 +141,26 @@ def read_picture(path, size, want_hotspot):
     return Picture(size, pixels, hotspot)
 
 
-def padded(row_bytes):
-    return row_bytes + b"\0" * (-len(row_bytes) % 4)
+def png(picture, path):
+    """The picture as an RGBA PNG: palette colours, alpha 0 where transparent."""
+    image = Image.new("RGBA", (picture.size, picture.size))
+    image.putdata([(0, 0, 0, 0) if p is TRANSPARENT else (*PALETTE[p][1], 255)
+                   for row in picture.pixels for p in row])
+    image.save(path, format="PNG")
 
 
-def bitmap(picture):
-    """BITMAPINFOHEADER, palette, 4 bpp XOR bitmap and 1 bpp AND mask, rows bottom-up."""
-    size = picture.size
-    xor_rows = []
-    and_rows = []
-    for row in reversed(picture.pixels):
-        # Transparent pixels get colour 0 under a set mask bit, so the screen shows through.
-        indices = [0 if p is TRANSPARENT else p for p in row]
-        xor_rows.append(padded(bytes((indices[i] << 4) | indices[i + 1]
-                                     for i in range(0, size, 2))))
-        mask = bytearray((size + 7) // 8)
-        for x, p in enumerate(row):
-            if p is TRANSPARENT:
-                mask[x // 8] |= 0x80 >> (x % 8)
-        and_rows.append(padded(bytes(mask)))
-    xor_bits = b"".join(xor_rows)
-    and_bits = b"".join(and_rows)
-
-    header = struct.pack("<IiiHHIIiiII",
-                         40,                           # biSize
-                         size, 2 * size,               # width; height covers XOR and AND
-                         1, 4,                         # planes, bits per pixel
-                         0,                            # BI_RGB
-                         len(xor_bits) + len(and_bits),
-                         0, 0,                         # no resolution
-                         0, 0)                         # full palette, all colours important
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for _, (r, g, b) in PALETTE)
-    return header + palette + xor_bits + and_bits
-
-
-def container(kind, pictures):
-    """ICONDIR, one ICONDIRENTRY per picture, then the bitmaps in the same order."""
-    images = [bitmap(p) for p in pictures]
-    offset = 6 + 16 * len(pictures)
-    directory = struct.pack("<HHH", 0, kind, len(pictures))
-    for picture, image in zip(pictures, images):
-        if kind == CURSOR_TYPE:
-            fields = picture.hotspot           # a cursor keeps its hotspot in planes / bit count
-        else:
-            fields = (1, 4)
-        directory += struct.pack("<BBBBHHII", picture.size % 256, picture.size % 256, 16, 0,
-                                 fields[0], fields[1], len(image), offset)
-        offset += len(image)
-    return directory + b"".join(images)
+def icotool_create(out, pngs, cursor_hotspot=None):
+    """icotool -c: 16 colours (4 bits per pixel), alpha 0 left out by the AND mask."""
+    command = ["icotool", "-c", "--bit-depth=4", "-o", str(out)]
+    if cursor_hotspot is not None:
+        command += ["--cursor", f"--hotspot-x={cursor_hotspot[0]}",
+                    f"--hotspot-y={cursor_hotspot[1]}"]
+    try:
+        result = subprocess.run(command + [str(p) for p in pngs], capture_output=True, text=True)
+    except FileNotFoundError:
+        raise SourceError("icotool not found (Debian package icoutils)")
+    if result.returncode != 0:
+        raise SourceError(f"icotool failed for {out.name}: {result.stderr.strip()}")
 
 
 def main(argv):
@@ -199,21 +173,25 @@ def main(argv):
     args = parser.parse_args(argv)
 
     try:
-        icon = container(ICON_TYPE, [
-            read_picture(args.src_dir / "codbar-icon-32.txt", 32, want_hotspot=False),
-            read_picture(args.src_dir / "codbar-icon-16.txt", 16, want_hotspot=False),
-        ])
-        cursor = container(CURSOR_TYPE, [
-            read_picture(args.src_dir / "hand-cursor.txt", 32, want_hotspot=True),
-        ])
+        icons = [read_picture(args.src_dir / "codbar-icon-32.txt", 32, want_hotspot=False),
+                 read_picture(args.src_dir / "codbar-icon-16.txt", 16, want_hotspot=False)]
+        cursor = read_picture(args.src_dir / "hand-cursor.txt", 32, want_hotspot=True)
+        # Both files are made in a scratch folder and moved into place only when both are
+        # whole, so a failure leaves no file behind.
+        args.out_dir.mkdir(parents=True, exist_ok=True)
+        with tempfile.TemporaryDirectory(dir=args.out_dir) as scratch:
+            scratch = pathlib.Path(scratch)
+            for picture in icons:
+                png(picture, scratch / f"icon-{picture.size}.png")
+            png(cursor, scratch / "cursor.png")
+            icotool_create(scratch / "codbar.ico",
+                           [scratch / f"icon-{p.size}.png" for p in icons])
+            icotool_create(scratch / "hand.cur", [scratch / "cursor.png"], cursor.hotspot)
+            for name in ("codbar.ico", "hand.cur"):
+                (scratch / name).replace(args.out_dir / name)
     except SourceError as error:
         print(f"make_pictures: {error}", file=sys.stderr)
         return 1
-
-    try:
-        args.out_dir.mkdir(parents=True, exist_ok=True)
-        (args.out_dir / "codbar.ico").write_bytes(icon)
-        (args.out_dir / "hand.cur").write_bytes(cursor)
     except OSError as error:
         print(f"make_pictures: {error}", file=sys.stderr)
         return 1

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Windows program and starts it (through Wine on Linux).
+# Installs what is missing, builds the Windows program into build/windows-app/bin/ and starts it
+# (through Wine on Linux, in the prefix build/wineprefix-run, or in $CODBAR_WINEPREFIX if set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,6 +16,14 @@ bash scripts/install-deps.sh run
 cmake --preset windows -B build/windows-app -DCODBAR_BUILD_TESTS=OFF
 cmake --build build/windows-app --target codbar
 
+# A Wine prefix of the project's own, unless CODBAR_WINEPREFIX names another one: that one is
+# used as it is, and an exported WINEPREFIX is never touched.
+if [ -n "${CODBAR_WINEPREFIX:-}" ]; then
+    codbar_prefix=$CODBAR_WINEPREFIX
+    codbar_prefix_is_users=1
+else
+    codbar_prefix=$root/build/wineprefix-run
+fi
 source scripts/wine-session.sh
 codbar_wine_start
 trap codbar_wine_stop EXIT

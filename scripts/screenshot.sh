@@ -14,7 +14,7 @@ cmake --build --preset windows --target codbar >/dev/null
 
 CODBAR_XVFB=1
 # A prefix of its own, so that the DPI set here touches nothing else.
-export WINEPREFIX="$root/build/wineprefix-shot-$dpi"
+codbar_prefix="$root/build/wineprefix-shot-$dpi"
 source scripts/wine-session.sh
 codbar_wine_start
 trap codbar_wine_stop EXIT

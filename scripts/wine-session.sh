@@ -1,16 +1,24 @@
-# Sourced by the run, test and screenshot scripts: a private Wine prefix and a display.
+# Sourced by the run, test and screenshot scripts: a Wine prefix of the project's and a display.
 #
-# Sets WINEPREFIX and WINEDEBUG, starts Xvfb when there is no display (or when CODBAR_XVFB=1),
-# creates the prefix on first use and keeps one persistent wineserver with Wine's services already
-# running, so that the programs started afterwards (ctest's) neither wait for the prefix nor leave
-# service processes holding their output pipes. Call codbar_wine_stop when done.
+# The prefix is the project's own, under build/, whatever WINEPREFIX the shell exports: the
+# tests' build/wineprefix, or the one a script names in codbar_prefix before sourcing this file.
+# Only in its own prefix does a session create the prefix, copy fonts into it, set the registry
+# and run a persistent wineserver, which it starts and ends itself, so that the programs started
+# afterwards (ctest's) neither wait for the prefix nor leave service processes holding their
+# output pipes. A prefix the user names (codbar_prefix_is_users=1, from run.sh) is used as it is:
+# nothing is written into it and its wineserver is left alone.
+#
+# Sets WINEPREFIX and WINEDEBUG; codbar_wine_start starts Xvfb when there is no display (or when
+# CODBAR_XVFB=1). Call codbar_wine_stop when done.
 
 codbar_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX=${WINEPREFIX:-$codbar_root/build/wineprefix}
+export WINEPREFIX=${codbar_prefix:-$codbar_root/build/wineprefix}
+codbar_prefix_is_users=${codbar_prefix_is_users:-0}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer dialogs: the program needs neither.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 codbar_xvfb_pid=
+codbar_server_pid=
 
 codbar_start_xvfb() {
     local n
@@ -29,10 +37,44 @@ codbar_start_xvfb() {
     return 1
 }
 
+# Starts this session's persistent wineserver in the foreground of a background job, so that its
+# process id is known and only it is ended later. A server that Wine starts on its own (wineboot's)
+# ends a few seconds after its last program: wait for that one. Any other server already running
+# in the prefix belongs to someone else, and the session stops rather than end it.
+codbar_start_server() {
+    local status
+    for _ in $(seq 100); do
+        wineserver -f -p </dev/null >/dev/null 2>&1 &
+        codbar_server_pid=$!
+        sleep 0.2
+        if kill -0 "$codbar_server_pid" 2>/dev/null; then
+            return 0
+        fi
+        status=0
+        wait "$codbar_server_pid" || status=$?
+        codbar_server_pid=
+        [ "$status" = 2 ] || { echo "wineserver failed to start ($status)" >&2; return 1; }
+    done
+    echo "A Wine session is already running in $WINEPREFIX (another run of these scripts?)." >&2
+    echo "End it first: WINEPREFIX=$WINEPREFIX wineserver -k" >&2
+    return 1
+}
+
+# Ends the server this session started, with the programs it runs: all of them run in the
+# session's own prefix.
+codbar_stop_server() {
+    [ -n "$codbar_server_pid" ] || return 0
+    wineserver -k 2>/dev/null || true
+    wait "$codbar_server_pid" 2>/dev/null || true
+    codbar_server_pid=
+}
+
 codbar_wine_start() {
     if [ -z "${DISPLAY:-}" ] || [ "${CODBAR_XVFB:-0}" = 1 ]; then
         codbar_start_xvfb || return 1
     fi
+    [ "$codbar_prefix_is_users" = 1 ] && return 0
+
     mkdir -p "$(dirname "$WINEPREFIX")"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot --init >/dev/null 2>&1 </dev/null
@@ -44,10 +86,7 @@ codbar_wine_start() {
     if [ -d /usr/share/wine/fonts ] && [ -d "$fonts" ]; then
         cp -n /usr/share/wine/fonts/*.ttf "$fonts/" 2>/dev/null || true
     fi
-    # One server for the whole session: wait until any earlier one has gone, then start it.
-    wineserver -k 2>/dev/null || true
-    wineserver -w
-    wineserver -p
+    codbar_start_server || return 1
     # Under our own Xvfb no window manager draws frames: Wine draws the title bar and border
     # itself and does not wait for a window manager when a window is hidden. On a desktop the
     # window manager does both, as usual.
@@ -73,16 +112,16 @@ codbar_wait_for_window() {
     echo "$id"
 }
 
-# Starts Wine again, e.g. after a registry setting that is read at start.
+# Starts Wine again in the session's own prefix, e.g. after a registry setting read at start.
 codbar_wine_restart() {
-    wineserver -k 2>/dev/null || true
-    wineserver -w
-    wineserver -p
+    [ "$codbar_prefix_is_users" = 1 ] && return 0
+    codbar_stop_server
+    codbar_start_server || return 1
     wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
 codbar_wine_stop() {
-    wineserver -k 2>/dev/null || true
+    codbar_stop_server
     if [ -n "$codbar_xvfb_pid" ]; then
         kill "$codbar_xvfb_pid" 2>/dev/null || true
         wait "$codbar_xvfb_pid" 2>/dev/null || true

@@ -34,6 +34,27 @@ ControlClass ClassOf(ControlKind kind) {
     return {L"STATIC", child, 0, FontRole::Window};
 }
 
+bool IsTextBox(ControlKind kind) {
+    return kind == ControlKind::InputBox || kind == ControlKind::ResultBox ||
+           kind == ControlKind::PreviewBox;
+}
+
+bool Overlap(const TwipRect& a, const TwipRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+bool YieldsToATextBox(const ControlSpec& spec) {
+    return !IsTextBox(spec.kind) &&
+           std::any_of(kControls.begin(), kControls.end(), [&spec](const ControlSpec& other) {
+               return IsTextBox(other.kind) && Overlap(spec.rect, other.rect);
+           });
+}
+
+DWORD StyleOf(const ControlSpec& spec) {
+    return ClassOf(spec.kind).style | (YieldsToATextBox(spec) ? WS_CLIPSIBLINGS : 0);
+}
+
 const ControlSpec& SpecOf(ControlId id) {
     return *std::find_if(kControls.begin(), kControls.end(),
                          [id](const ControlSpec& spec) { return spec.id == id; });

@@ -96,6 +96,16 @@ struct ControlClass {
 
 ControlClass ClassOf(ControlKind kind);
 
+// A few rectangles overlap a text box by a line (the check box and the input box, the result
+// caption and the preview). Such a control is made with WS_CLIPSIBLINGS, so that it draws only
+// where no sibling above it in the z-order is; the text boxes come before it in the tab order,
+// so they are above it, and their borders stay whole. Labels that overlap only each other draw
+// as before, each whole.
+bool YieldsToATextBox(const ControlSpec& spec);
+
+// The window style a control is made with: its kind's, and WS_CLIPSIBLINGS when it yields.
+DWORD StyleOf(const ControlSpec& spec);
+
 const ControlSpec& SpecOf(ControlId id);
 
 // The controls sorted by tab position: created in this order, their z-order is the tab order.

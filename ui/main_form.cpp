@@ -179,7 +179,7 @@ bool MainForm::OnCreate() {
     for (const ControlSpec* spec : ControlsInTabOrder()) {
         const ControlClass cls = ClassOf(spec->kind);
         HWND control = CreateWindowExW(
-            cls.exStyle, cls.className, spec->text, cls.style, 0, 0, 0, 0, hwnd_,
+            cls.exStyle, cls.className, spec->text, StyleOf(*spec), 0, 0, 0, 0, hwnd_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec->id)), instance_, nullptr);
         if (!control) {
             return false;

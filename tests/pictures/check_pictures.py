@@ -2,9 +2,8 @@
 """Reads the generated icon and cursor back and checks what the program relies on.
 
     check_pictures.py --ico FILE --cur FILE --src-dir DIR
-        parses codbar.ico and hand.cur on their own terms (directory, BITMAPINFOHEADER, palette,
-        XOR and AND bitmaps) and checks sizes, colour depth, hotspot and drawing against the
-        pixel-art sources in DIR;
+        lists codbar.ico and hand.cur with icotool -l and extracts their images with icotool -x,
+        and checks sizes, colour depth, hotspot and drawing against the pixel-art sources in DIR;
     check_pictures.py --script make_pictures.py --src-dir DIR
         feeds the generator broken copies of the sources in DIR and checks that it refuses them.
 """
@@ -12,11 +11,12 @@
 import argparse
 import pathlib
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+
+import PIL.Image
 
 # Standard Windows 16-colour palette as (red, green, blue), with the names the sources use.
 VGA = {
@@ -26,89 +26,48 @@ VGA = {
     "red": (255, 0, 0), "green": (0, 255, 0), "yellow": (255, 255, 0), "blue": (0, 0, 255),
     "magenta": (255, 0, 255), "cyan": (0, 255, 255), "white": (255, 255, 255),
 }
-VGA_ORDER = list(VGA.values())
 BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
 
 ARGS = None
 
 
-# --- Reading the binary files ------------------------------------------------------------------
+# --- Reading the files back with icotool ------------------------------------------------------
 
 class Image:
-    def __init__(self, entry, size, palette, pixels):
-        self.entry = entry        # (width, height, colours, reserved, field1, field2, bytes, offset)
-        self.size = size
-        self.palette = palette    # list of (r, g, b)
+    def __init__(self, listing, pixels):
+        self.listing = listing    # icotool -l's fields: width, height, bit-depth, hotspot-x, ...
+        self.size = listing["width"]
         self.pixels = pixels      # pixels[y][x], top row first: (r, g, b) or None if transparent
-        self.xor_under_mask = []  # palette indices found under set AND bits
+
+
+def icotool(*arguments):
+    result = subprocess.run(["icotool", *map(str, arguments)], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"icotool {' '.join(map(str, arguments))}: {result.stderr.strip()}")
+    return result.stdout
 
 
 def read_container(test, path):
-    data = pathlib.Path(path).read_bytes()
-    test.assertGreaterEqual(len(data), 6, f"{path}: too short for an ICONDIR")
-    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
-    test.assertEqual(reserved, 0, f"{path}: ICONDIR reserved field")
-    test.assertGreaterEqual(len(data), 6 + 16 * count, f"{path}: directory runs past the end")
-
+    """(kind, images): 'icon' or 'cursor', and each image as icotool lists and extracts it."""
     images = []
-    end_of_data = 6 + 16 * count
-    for i in range(count):
-        entry = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
-        width, height, colours, entry_reserved, _, _, length, offset = entry
-        where = f"{path}: image {i}"
-        test.assertEqual(entry_reserved, 0, f"{where}: entry reserved byte")
-        test.assertEqual(offset, end_of_data, f"{where}: images must follow each other without gaps")
-        test.assertLessEqual(offset + length, len(data), f"{where}: runs past the end of the file")
-        end_of_data = offset + length
-        images.append(read_bitmap(test, where, entry, data[offset:offset + length]))
-    test.assertEqual(end_of_data, len(data), f"{path}: trailing bytes after the last image")
-    return kind, images
-
-
-def read_bitmap(test, where, entry, blob):
-    width, height, colours = entry[0], entry[1], entry[2]
-    test.assertEqual(width, height, f"{where}: not square")
-    test.assertEqual(colours, 16, f"{where}: directory entry colour count")
-    (header_size, bmp_width, bmp_height, planes, bits, compression, image_size, _, _, used,
-     _) = struct.unpack_from("<IiiHHIIiiII", blob, 0)
-    test.assertEqual(header_size, 40, f"{where}: expected a BITMAPINFOHEADER")
-    test.assertEqual(bmp_width, width, f"{where}: bitmap width differs from the directory")
-    test.assertEqual(bmp_height, 2 * width, f"{where}: bitmap height must cover XOR and AND")
-    test.assertEqual(planes, 1, f"{where}: planes")
-    test.assertEqual(bits, 4, f"{where}: bits per pixel")
-    test.assertEqual(compression, 0, f"{where}: must be uncompressed")
-    test.assertIn(used, (0, 16), f"{where}: palette must have 16 entries")
-
-    size = width
-    xor_stride = ((size * 4 + 31) // 32) * 4
-    and_stride = ((size + 31) // 32) * 4
-    palette_at = 40
-    xor_at = palette_at + 16 * 4
-    and_at = xor_at + xor_stride * size
-    test.assertEqual(len(blob), and_at + and_stride * size, f"{where}: image length")
-    test.assertIn(image_size, (0, len(blob) - xor_at), f"{where}: biSizeImage")
-
-    palette = []
-    for i in range(16):
-        b, g, r, zero = blob[palette_at + 4 * i:palette_at + 4 * i + 4]
-        test.assertEqual(zero, 0, f"{where}: palette entry {i} reserved byte")
-        palette.append((r, g, b))
-
-    pixels = [[None] * size for _ in range(size)]
-    image = Image(entry, size, palette, pixels)
-    for row in range(size):
-        y = size - 1 - row                       # bitmaps are stored bottom-up
-        xor_row = blob[xor_at + row * xor_stride:xor_at + (row + 1) * xor_stride]
-        and_row = blob[and_at + row * and_stride:and_at + (row + 1) * and_stride]
-        for x in range(size):
-            index = (xor_row[x // 2] >> 4) if x % 2 == 0 else (xor_row[x // 2] & 0x0F)
-            masked = (and_row[x // 8] >> (7 - x % 8)) & 1
-            if masked:
-                image.xor_under_mask.append(index)
-            else:
-                pixels[y][x] = palette[index]
-    return image
+    kinds = set()
+    with tempfile.TemporaryDirectory(prefix="pictures-x-") as folder:
+        for line in icotool("-l", path).splitlines():
+            words = line.split()
+            kinds.add(words[0].lstrip("-"))
+            listing = {key.lstrip("-"): int(value)
+                       for key, _, value in (word.partition("=") for word in words[1:])}
+            out = pathlib.Path(folder) / f"{listing['index']}.png"
+            icotool("-x", f"--index={listing['index']}", "-o", out, path)
+            with PIL.Image.open(out) as png:
+                rgba = png.convert("RGBA")
+                test.assertEqual(rgba.size, (listing["width"], listing["height"]), line)
+                flat = [None if a == 0 else (r, g, b) for r, g, b, a in rgba.getdata()]
+            size = listing["width"]
+            images.append(Image(listing, [flat[y * size:(y + 1) * size] for y in range(size)]))
+    test.assertEqual(len(kinds), 1, f"{path}: icons and cursors mixed: {kinds}")
+    return kinds.pop(), images
 
 
 # --- Reading the sources, independently of the generator ------------------------------------------
@@ -187,20 +146,18 @@ class PictureFiles(unittest.TestCase):
                       f"source:\n{show(source)}")
 
     def common_checks(self, image):
-        self.assertEqual(image.palette, VGA_ORDER, "palette must be the standard 16 colours")
-        # Under a set mask bit the colour must be 0, otherwise Windows would XOR it onto the
-        # screen and the "transparent" area would show a colour or an inverted background.
-        self.assertEqual(set(image.xor_under_mask) - {0}, set(), "colour under transparent pixels")
+        self.assertEqual(image.listing["width"], image.listing["height"], "not square")
+        self.assertEqual(image.listing["bit-depth"], 4, "16 colours, 4 bits per pixel")
+        self.assertEqual(image.listing["palette-size"], 16)
         self.assertTrue(any(p is None for row in image.pixels for p in row),
                         "expected a transparent surround")
 
     def test_icon_holds_a_32_and_a_16_image(self):
         kind, images = read_container(self, ARGS.ico)
-        self.assertEqual(kind, 1, "ICONDIR type of an icon")
+        self.assertEqual(kind, "icon")
         self.assertEqual(sorted(image.size for image in images), [16, 32])
         for image in images:
             with self.subTest(size=image.size):
-                self.assertEqual(image.entry[4:6], (1, 4), "icon entry planes and bit count")
                 self.common_checks(image)
 
     def test_icon_images_match_their_sources(self):
@@ -240,12 +197,12 @@ class PictureFiles(unittest.TestCase):
 
     def test_cursor_is_one_32_image_with_hotspot_at_the_fingertip(self):
         kind, images = read_container(self, ARGS.cur)
-        self.assertEqual(kind, 2, "ICONDIR type of a cursor")
+        self.assertEqual(kind, "cursor")
         self.assertEqual(len(images), 1)
         image = images[0]
         self.assertEqual(image.size, 32)
         self.common_checks(image)
-        hx, hy = image.entry[4:6]
+        hx, hy = image.listing["hotspot-x"], image.listing["hotspot-y"]
         self.assertTrue(0 <= hx < 32 and 0 <= hy < 32, f"hotspot {hx} {hy} outside the image")
         pixels = image.pixels
         self.assertIsNotNone(pixels[hy][hx], f"hotspot {hx} {hy} is on a transparent pixel")

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "layout.h"
 #include "window_fixture.h"
@@ -139,6 +141,118 @@ class HighDpi : public WindowTest {
 TEST_F(HighDpi, ClientAreaControlsAndFontsScaleWithTheDpi) { ExpectLaidOutFor(form_.hwnd(), dpi_); }
 
 TEST_F(HighDpi, EveryCaptionFitsItsControl) { ExpectNoCaptionClipped(form_.hwnd(), dpi_); }
+
+std::string Hex(COLORREF color) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(color), GetGValue(color),
+                  GetBValue(color));
+    return text;
+}
+
+// What the screen shows in a rectangle (screen coordinates), read back as the display has it.
+class ScreenShot {
+  public:
+    explicit ScreenShot(const RECT& area) : area_(area) {
+        const int width = area.right - area.left;
+        const int height = area.bottom - area.top;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        HDC screen = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen);
+        bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        previous_ = SelectObject(dc_, bitmap_);
+        BitBlt(dc_, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        GdiFlush();
+    }
+    ~ScreenShot() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    ScreenShot(const ScreenShot&) = delete;
+    ScreenShot& operator=(const ScreenShot&) = delete;
+
+    COLORREF At(int x, int y) const {
+        const DWORD pixel = static_cast<const DWORD*>(
+            bits_)[(y - area_.top) * (area_.right - area_.left) + (x - area_.left)];
+        // 0x00RRGGBB in the bitmap, 0x00BBGGRR in a COLORREF.
+        return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
+
+  private:
+    RECT area_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
+};
+
+void Repaint(HWND window, const UiDriver& ui) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    ui.Pump();
+}
+
+// The frame of each text box shows on screen pixel for pixel as it does with every label and
+// the check box hidden: none of them, however their rectangles overlap the boxes, paints over it.
+TEST_F(HighDpi, EveryBoxBorderIsWholeOnScreen) {
+    constexpr ControlId kBoxes[] = {ControlId::Text1, ControlId::label5, ControlId::label1};
+    RECT window{};
+    GetWindowRect(form_.hwnd(), &window);
+    Repaint(form_.hwnd(), ui_);
+    const ScreenShot withEverything(window);
+
+    std::vector<HWND> others;
+    for (const ControlSpec& spec : kControls) {
+        const ControlKind kind = spec.kind;
+        if (kind != ControlKind::InputBox && kind != ControlKind::ResultBox &&
+            kind != ControlKind::PreviewBox && kind != ControlKind::Button) {
+            others.push_back(Get(spec.id));
+            ShowWindow(others.back(), SW_HIDE);
+        }
+    }
+    Repaint(form_.hwnd(), ui_);
+    const ScreenShot boxesAlone(window);
+    for (HWND other : others) {
+        ShowWindow(other, SW_SHOW);
+    }
+
+    for (ControlId id : kBoxes) {
+        const ControlSpec& spec = SpecOf(id);
+        SCOPED_TRACE(std::string(spec.name, spec.name + wcslen(spec.name)));
+        HWND control = Get(id);
+        RECT box{};
+        GetWindowRect(control, &box);
+        POINT clientOrigin{0, 0};
+        ClientToScreen(control, &clientOrigin);
+        // The frame is as wide on every side; a scroll bar lies inside it, above the bottom.
+        const int frame = clientOrigin.x - box.left;
+        ASSERT_GT(frame, 0) << "the box has a frame";
+        int covered = 0;
+        std::string first;
+        for (LONG y = box.top; y < box.bottom; ++y) {
+            for (LONG x = box.left; x < box.right; ++x) {
+                const bool onFrame = x < box.left + frame || y < box.top + frame ||
+                                     x >= box.right - frame || y >= box.bottom - frame;
+                const COLORREF seen = withEverything.At(x, y);
+                const COLORREF own = boxesAlone.At(x, y);
+                if (onFrame && seen != own && covered++ == 0) {
+                    char where[64];
+                    std::snprintf(where, sizeof where, "(%ld, %ld): ", x - box.left, y - box.top);
+                    first = where + Hex(seen) + " instead of " + Hex(own);
+                }
+            }
+        }
+        EXPECT_EQ(covered, 0) << "frame pixels covered, the first at " << first << " of a "
+                              << box.right - box.left << " x " << box.bottom - box.top
+                              << " box with a " << frame << " px frame";
+    }
+}
 
 // What Windows sends when the window moves to a monitor of another DPI: the new DPI and the
 // window rectangle it suggests there, the same client area scaled, at a new place.

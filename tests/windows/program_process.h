@@ -64,7 +64,7 @@ class Program : public ::testing::Test {
             << "a window of the program remains";
     }
 
-    ChildProcess program_{L"\"" + PathBesideTestProgram(L"codbar.exe") + L"\""};
+    ChildProcess program_{L"\"" + PathOfUserFile(L"codbar.exe") + L"\""};
     HWND window_ = nullptr;
 };
 

@@ -17,7 +17,7 @@
 namespace codbar::testing {
 namespace {
 
-std::wstring ProgramPath() { return PathBesideTestProgram(L"codbar.exe"); }
+std::wstring ProgramPath() { return PathOfUserFile(L"codbar.exe"); }
 
 std::vector<BYTE> VersionRecord() {
     DWORD ignored = 0;

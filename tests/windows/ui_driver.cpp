@@ -131,6 +131,14 @@ std::wstring PathBesideTestProgram(std::wstring_view fileName) {
     return path.append(fileName);
 }
 
+std::wstring PathOfUserFile(std::wstring_view fileName) {
+    const std::wstring relative = PathBesideTestProgram(L"..\\bin\\").append(fileName);
+    std::wstring path(MAX_PATH, L'\0');
+    path.resize(
+        GetFullPathNameW(relative.c_str(), static_cast<DWORD>(path.size()), path.data(), nullptr));
+    return path;
+}
+
 void SetClipboardText(std::wstring_view text) {
     for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
     EmptyClipboard();

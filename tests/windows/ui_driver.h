@@ -48,6 +48,10 @@ RECT RectInClient(HWND window, HWND control);
 // The Windows path of a file next to the running test program.
 std::wstring PathBesideTestProgram(std::wstring_view fileName);
 
+// The Windows path of a file the build makes for users, such as codbar.exe: they are in bin/,
+// beside the test programs' folder test-bin/.
+std::wstring PathOfUserFile(std::wstring_view fileName);
+
 void SetClipboardText(std::wstring_view text);
 std::wstring ClipboardText();
 
