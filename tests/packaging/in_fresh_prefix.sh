@@ -5,7 +5,8 @@
 set -euo pipefail
 prefix=$1
 shift
-export WINEPREFIX=$prefix
+# The session's own prefix: created, set up and served by wine-session.sh.
+codbar_prefix=$prefix
 # Wine would also turn the setup program's shortcut into a desktop entry on the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 rm -rf "$prefix"
@@ -19,6 +20,6 @@ trap finish EXIT
 codbar_wine_start
 # No persistent server here: after each step `wineserver -w` waits until every program of the
 # step has ended (the uninstaller goes on in a copy of itself) and the registry is on disk.
-wineserver -k
+codbar_stop_server
 wineserver -w
 "$@"
