@@ -6,24 +6,17 @@ namespace {
 using itf::CodeCharacter;
 using itf::CodeCharset;
 
-template <typename Character>
-constexpr CodeCharset MakeCharset(Character character) {
-    CodeCharset charset{};
-    for (unsigned code = 0; code < charset.size(); ++code) charset[code] = character(code);
-    return charset;
-}
-
-constexpr CodeCharset kUtf8 = MakeCharset([](unsigned c) {
+constexpr CodeCharset kUtf8 = itf::MakeCodeCharset([](unsigned c) {
     return c < 0x80
                ? CodeCharacter{{static_cast<char>(c), '\0'}, 1}
                : CodeCharacter{
                      {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
 });
-constexpr CodeCharset kUtf16Le = MakeCharset([](unsigned c) {
+constexpr CodeCharset kUtf16Le = itf::MakeCodeCharset([](unsigned c) {
     return CodeCharacter{{static_cast<char>(c), '\0'}, 2};
 });
 // Code strings use only ASCII and U+00C3..U+00CA, which cp1252 has at the same byte values.
-constexpr CodeCharset kCp1252 = MakeCharset([](unsigned c) {
+constexpr CodeCharset kCp1252 = itf::MakeCodeCharset([](unsigned c) {
     return CodeCharacter{{static_cast<char>(c), '\0'}, 1};
 });
 

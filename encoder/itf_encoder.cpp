@@ -9,15 +9,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Every pair value's code, looked up rather than computed for each pair.
-constexpr auto kPairCodes = [] {
-    std::array<unsigned char, 100> codes{};
-    for (std::size_t value = 0; value < codes.size(); ++value) {
-        codes[value] = PairCode(static_cast<int>(value));
-    }
-    return codes;
-}();
-
 // The weighted sum behind the check digit and whether every character is a digit, in one pass
 // with no branch per character. Weight 3 on the rightmost digit, then 1, 3, ... leftwards: with
 // an odd count the first digit weighs 3 alone, and from there the digits go in pairs weighing
@@ -64,13 +55,9 @@ char* Put(char* end, const CodeCharacter& c) noexcept {
 
 }  // namespace
 
-const CodeCharset kCodeBytes = [] {
-    CodeCharset charset{};
-    for (std::size_t code = 0; code < charset.size(); ++code) {
-        charset[code] = {{static_cast<char>(code), '\0'}, 1};
-    }
-    return charset;
-}();
+const CodeCharset kCodeBytes = MakeCodeCharset([](unsigned code) {
+    return CodeCharacter{{static_cast<char>(code), '\0'}, 1};
+});
 
 char CheckDigit(std::string_view digits) noexcept {
     return CheckDigitOf(ScanDigits(digits).weightedSum);
@@ -87,8 +74,8 @@ std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, ch
     // result at the end. Plain locals rather than the view and captured lambdas: the stores
     // through `end` may alias anything, and would force the compiler to reload them.
     const auto* const text = reinterpret_cast<const unsigned char*>(digits.data());
-    const CodeCharacter* const characters = charset.data();
-    char* end = Put(out, characters[kStartCode]);
+    const CodeCharacter* const pairs = charset.pairs.data();
+    char* end = Put(out, charset[kStartCode]);
     unsigned notDigit = 0;
     // With the check digit to come the count is odd, so the digits at even offsets weigh 3.
     std::uint64_t evenOffsets = 0;
@@ -101,16 +88,16 @@ std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, ch
         notDigit |= static_cast<unsigned>(bad);
         evenOffsets += first;
         oddOffsets += second;
-        end = Put(end, characters[kPairCodes[bad ? 0 : first * 10 + second]]);
+        end = Put(end, pairs[bad ? 0 : first * 10 + second]);
     }
     if (appendCheckDigit) {
         const unsigned last = text[paired] - unsigned{'0'};
         notDigit |= static_cast<unsigned>(last > 9);
         const char check = CheckDigitOf(3 * (evenOffsets + last) + oddOffsets);
         *checkDigit = check;
-        end = Put(end, characters[kPairCodes[last > 9 ? 0 : last * 10 + unsigned(check - '0')]]);
+        end = Put(end, pairs[last > 9 ? 0 : last * 10 + unsigned(check - '0')]);
     }
-    end = Put(end, characters[kStopCode]);
+    end = Put(end, charset[kStopCode]);
     return notDigit != 0 ? 0 : static_cast<std::size_t>(end - out);
 }
 

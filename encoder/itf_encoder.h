@@ -32,7 +32,28 @@ struct CodeCharacter {
     char bytes[2];
     unsigned char length;
 };
-using CodeCharset = std::array<CodeCharacter, 256>;
+
+// The characters of an encoding, and those of the 100 pair values once more, so that the encoder
+// finds a pair's bytes with one lookup.
+struct CodeCharset {
+    std::array<CodeCharacter, 256> characters;
+    std::array<CodeCharacter, 100> pairs;
+
+    const CodeCharacter& operator[](std::size_t code) const { return characters[code]; }
+};
+
+// The charset whose character U+00nn is `character(nn)`.
+template <typename CharacterOf>
+constexpr CodeCharset MakeCodeCharset(CharacterOf character) {
+    CodeCharset charset{};
+    for (unsigned code = 0; code < charset.characters.size(); ++code) {
+        charset.characters[code] = character(code);
+    }
+    for (unsigned value = 0; value < charset.pairs.size(); ++value) {
+        charset.pairs[value] = charset.characters[PairCode(static_cast<int>(value))];
+    }
+    return charset;
+}
 
 // The code string's own bytes: character U+00nn as the byte nn.
 extern const CodeCharset kCodeBytes;

@@ -190,10 +190,9 @@ TEST(EncodeDigits, WritesOnlyTheCodeStringAndRefusesBadTexts) {
 // With a check digit and another charset: the same code string as EncodeITF's with the check
 // digit, each character as the charset says, and the check digit handed back.
 TEST(EncodeDigits, AppendsTheCheckDigitAndWritesThroughTheCharset) {
-    itf::CodeCharset wide{};
-    for (std::size_t code = 0; code < wide.size(); ++code) {
-        wide[code] = {{static_cast<char>(code), '*'}, 2};
-    }
+    const itf::CodeCharset wide = itf::MakeCodeCharset([](unsigned code) {
+        return itf::CodeCharacter{{static_cast<char>(code), '*'}, 2};
+    });
     for (const std::string text : {"1", "123", "1234567", "1234567890123"}) {
         std::string chaine = text;
         const std::string expected = EncodeITF(chaine, true);
