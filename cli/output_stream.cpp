@@ -20,7 +20,11 @@ OutputStream::OutputStream(std::FILE* stream, Encoding encoding, bool lineByLine
       charset_(&CharsetOf(console_ ? Encoding::kUtf8 : encoding)),
       lineEnd_((*charset_)['\n']),
       flushAt_(lineByLine || console_ ? 1 : kBlockBytes),
-      buffer_(kBlockBytes + kSlackBytes) {}
+      buffer_(kBlockBytes + kSlackBytes) {
+    // The blocks are big already: stdio's own buffer would only split each into three writes.
+    if (!console_)
+        std::setvbuf(stream_, nullptr, _IONBF, 0);
+}
 
 void OutputStream::MakeRoom(std::size_t bytes) {
     Flush();
