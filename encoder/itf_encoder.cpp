@@ -57,9 +57,11 @@ Block Lanes(Block values, unsigned first, unsigned second) {
 // The sum of the four 16-bit lanes (each at most 36 here), by one multiplication.
 unsigned LaneSum(Block lanes) { return static_cast<unsigned>((lanes * 0x0001000100010001) >> 48); }
 
-char CheckDigitOf(std::uint64_t weightedSum) {
-    // The digit that brings the sum up to a multiple of 10.
-    return "0987654321"[weightedSum % 10];
+// The value 0..9 that brings the sum up to a multiple of 10, with no table or branch: it comes
+// at the end of the longest chain of operations of a line.
+unsigned CheckValueOf(std::uint64_t weightedSum) {
+    const auto remainder = static_cast<unsigned>(weightedSum % 10);
+    return remainder == 0 ? 0 : 10 - remainder;
 }
 
 // Writes one character; both of its bytes are always stored and the second kept only when it
@@ -98,7 +100,7 @@ char CheckDigit(std::string_view digits) noexcept {
         sum +=
             LaneSum(Lanes(LoadTail(text + size, size - i, size) - kZeros, evenWeight, oddWeight));
     }
-    return CheckDigitOf(sum);
+    return static_cast<char>('0' + CheckValueOf(sum));
 }
 
 std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, char* out,
@@ -141,9 +143,9 @@ std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, ch
         const Block values = block - kZeros;
         Block pairValues = Lanes(values, 10, 1);
         if (appendCheckDigit) {
-            const char check = CheckDigitOf(weightedSum + LaneSum(Lanes(values, 3, 1)));
-            *checkDigit = check;
-            pairValues += Block{static_cast<unsigned>(check - '0')} << (16 * (rest / 2));
+            const unsigned check = CheckValueOf(weightedSum + LaneSum(Lanes(values, 3, 1)));
+            *checkDigit = static_cast<char>('0' + check);
+            pairValues += Block{check} << (16 * (rest / 2));
         }
         end = PutPairs(end, pairs, pairValues, (rest + 1) / 2);
     }
