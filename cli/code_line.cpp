@@ -15,44 +15,10 @@ void Refuse(LineResult& result, std::size_t column, std::string reason) {
     result.column = column;
     result.reason = std::move(reason);
 }
-
-}  // namespace
-
-void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charset, char* out,
-                LineResult& result) {
-    result.column = 0;
-    result.checkDigit = '\0';
-    if (text.empty()) {
-        result.status = LineStatus::kBlank;
-        return;
-    }
+// Says why `text` was refused: the first character that is no digit, else its count. Out of
+// line, so that the usual path through EncodeLine stays small.
+[[gnu::noinline]] void RefuseText(std::string_view text, Mode mode, LineResult& result) {
     const std::size_t count = text.size();
-    const bool countTaken = mode == Mode::kPlain   ? count % 2 == 0
-                            : mode == Mode::kCheck ? count % 2 != 0
-                                                   : count == 13 || count == 14;
-    // The usual case first: the encoder checks the characters as it goes, and only a refused
-    // text is looked at again to say why.
-    if (countTaken) {
-        const bool appendCheckDigit = mode == Mode::kCheck || (mode == Mode::kItf14 && count == 13);
-        const std::size_t length =
-            itf::EncodeDigits(text, charset, out, appendCheckDigit ? &result.checkDigit : nullptr);
-        if (length != 0) {
-            if (mode == Mode::kItf14 && count == 14) {
-                const char expected = itf::CheckDigit(text.substr(0, 13));
-                if (text[13] != expected) {
-                    Refuse(result, 14,
-                           std::string("check digit '") + text[13] + "' is wrong, expected '" +
-                               expected + "'");
-                    return;
-                }
-            }
-            result.text = text;
-            result.code = {out, length};
-            result.status = LineStatus::kEncoded;
-            return;
-        }
-    }
-
     for (std::size_t i = 0; i < count; ++i) {
         if (text[i] < '0' || text[i] > '9') {
             // Every byte before this one is an ASCII digit, so the byte offset is the column.
@@ -74,6 +40,47 @@ void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charse
                    DigitCount(count) + ": --itf14 takes 13 digits or 14 with the check digit");
             return;
     }
+}
+
+[[gnu::noinline]] void RefuseCheckDigit(char given, char expected, LineResult& result) {
+    Refuse(result, 14,
+           std::string("check digit '") + given + "' is wrong, expected '" + expected + "'");
+}
+
+}  // namespace
+
+void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charset, char* out,
+                LineResult& result) {
+    if (text.empty()) {
+        result.status = LineStatus::kBlank;
+        return;
+    }
+    const std::size_t count = text.size();
+    const bool countTaken = mode == Mode::kPlain   ? count % 2 == 0
+                            : mode == Mode::kCheck ? count % 2 != 0
+                                                   : count == 13 || count == 14;
+    // The usual case first: the encoder checks the characters as it goes, and only a refused
+    // text is looked at again to say why.
+    if (countTaken) {
+        const bool appendCheckDigit = mode == Mode::kCheck || (mode == Mode::kItf14 && count == 13);
+        result.checkDigit = '\0';
+        const std::size_t length =
+            itf::EncodeDigits(text, charset, out, appendCheckDigit ? &result.checkDigit : nullptr);
+        if (length != 0) {
+            if (mode == Mode::kItf14 && count == 14) {
+                const char expected = itf::CheckDigit(text.substr(0, 13));
+                if (text[13] != expected) {
+                    RefuseCheckDigit(text[13], expected, result);
+                    return;
+                }
+            }
+            result.text = text;
+            result.code = {out, length};
+            result.status = LineStatus::kEncoded;
+            return;
+        }
+    }
+    RefuseText(text, mode, result);
 }
 
 }  // namespace itfcode

@@ -68,11 +68,11 @@ class Encoder {
 
     // Encodes text `number` and writes its line; `kind` is "line" or "argument".
     void Text(const char* kind, std::size_t number, std::string_view text) {
-        char* room = out_.Room(CodeRoom(text.size()));
+        char* room = out_.LineRoom(CodeRoom(text.size()));
         EncodeLine(text, options_.mode, out_.Charset(), room, result_);
         switch (result_.status) {
             case LineStatus::kBlank:
-                out_.EndLine();
+                out_.EndLine(0);
                 break;
             case LineStatus::kEncoded:
                 if (svg_) {
@@ -81,8 +81,7 @@ class Encoder {
                         return;
                     }
                 }
-                out_.Commit(result_.code.size());
-                out_.EndLine();
+                out_.EndLine(result_.code.size());
                 break;
             case LineStatus::kRefused:
                 Refuse(kind, number, result_.column, result_.reason);
@@ -93,7 +92,7 @@ class Encoder {
     // Writes the empty line of a refused text and the message that says why, e.g.
     // "line 17, column 3: 'a' is not a digit 0-9".
     void Refuse(const char* kind, std::size_t number, std::size_t column, std::string_view reason) {
-        out_.EndLine();
+        out_.EmptyLine();
         std::string message = std::string(kind) + " " + std::to_string(number);
         if (column > 0)
             message += ", column " + std::to_string(column);

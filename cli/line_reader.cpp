@@ -48,19 +48,13 @@ void LineReader::Gather(const char* begin, const char* end) {
     gathered_.append(begin, size);
 }
 
-void LineReader::Finish(std::string_view raw, Line& line) {
-    line.number = ++lineNumber_;
-    if (!raw.empty() && raw.back() == '\r') {
-        raw.remove_suffix(1);
-    }
-    if (line.number == 1 && raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+void LineReader::DropByteOrderMark(std::string_view& raw) {
+    if (raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         raw.remove_prefix(kByteOrderMark.size());
     }
-    line.tooLong = overflow_ || raw.size() > maxLineBytes_;
-    line.text = line.tooLong ? std::string_view{} : raw;
 }
 
-bool LineReader::Next(Line& line) {
+bool LineReader::NextAcrossBuffers(Line& line) {
     if (gathering_) {
         gathering_ = false;
         overflow_ = false;
@@ -72,7 +66,7 @@ bool LineReader::Next(Line& line) {
                 return false;
             }
             // The last line has no line end.
-            Finish(gathered_, line);
+            Finish(gathered_, overflow_, line);
             return true;
         }
         const char* first = buffer_.data() + begin_;
@@ -85,11 +79,11 @@ bool LineReader::Next(Line& line) {
         }
         begin_ = static_cast<std::size_t>(lf + 1 - buffer_.data());
         if (!gathering_) {
-            Finish({first, static_cast<std::size_t>(lf - first)}, line);
+            Finish({first, static_cast<std::size_t>(lf - first)}, false, line);
             return true;
         }
         Gather(first, lf);
-        Finish(gathered_, line);
+        Finish(gathered_, overflow_, line);
         return true;
     }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,16 +29,41 @@ class LineReader {
 
     LineReader(ReadFn read, std::size_t maxLineBytes, std::size_t bufferBytes = 128 << 10);
 
-    // The next line, or false at the end of the input (or after a read error).
-    bool Next(Line& line);
+    // The next line, or false at the end of the input (or after a read error). Inline for the
+    // usual line, whole in the buffer.
+    bool Next(Line& line) {
+        if (!gathering_) {
+            const char* first = buffer_.data() + begin_;
+            const auto* lf = static_cast<const char*>(std::memchr(first, '\n', end_ - begin_));
+            if (lf != nullptr) {
+                begin_ = static_cast<std::size_t>(lf + 1 - buffer_.data());
+                Finish({first, static_cast<std::size_t>(lf - first)}, false, line);
+                return true;
+            }
+        }
+        return NextAcrossBuffers(line);
+    }
 
     bool ReadFailed() const { return readFailed_; }
     std::size_t MaxLineBytes() const { return maxLineBytes_; }
 
   private:
+    bool NextAcrossBuffers(Line& line);
     bool Refill();
     void Gather(const char* begin, const char* end);
-    void Finish(std::string_view raw, Line& line);
+    // Hands out `raw`, a line without its LF; `overflow` when it was dropped for its length.
+    void Finish(std::string_view raw, bool overflow, Line& line) {
+        line.number = ++lineNumber_;
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.remove_suffix(1);
+        }
+        if (line.number == 1) {
+            DropByteOrderMark(raw);
+        }
+        line.tooLong = overflow || raw.size() > maxLineBytes_;
+        line.text = line.tooLong ? std::string_view{} : raw;
+    }
+    static void DropByteOrderMark(std::string_view& raw);
 
     ReadFn read_;
     std::size_t maxLineBytes_;

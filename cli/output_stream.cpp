@@ -16,36 +16,29 @@ constexpr std::size_t kSlackBytes = 1 << 16;
 OutputStream::OutputStream(std::FILE* stream, Encoding encoding, bool lineByLine)
     : stream_(stream),
       console_(platform::IsConsole(stream)),
-      lineByLine_(lineByLine || console_),
       // The console path converts UTF-8; everything else is written in the chosen encoding.
       charset_(&CharsetOf(console_ ? Encoding::kUtf8 : encoding)),
-      buffer_(kBlockBytes + kSlackBytes) {}
+      lineEnd_((*charset_)['\n']),
+      flushAt_(lineByLine || console_ ? 1 : kBlockBytes),
+      buffer_(kBlockBytes + kSlackBytes) {
+    // The blocks are big already: stdio's own buffer would only split each into three writes.
+    if (!console_)
+        std::setvbuf(stream_, nullptr, _IONBF, 0);
+}
 
-char* OutputStream::Room(std::size_t bytes) {
-    if (used_ + bytes > buffer_.size()) {
-        Flush();
-        if (bytes > buffer_.size())
-            buffer_.resize(bytes);
-    }
-    return buffer_.data() + used_;
+void OutputStream::MakeRoom(std::size_t bytes) {
+    Flush();
+    if (bytes > buffer_.size())
+        buffer_.resize(bytes);
 }
 
 void OutputStream::FlushIfFull() {
-    if (lineByLine_ || used_ >= kBlockBytes)
+    if (used_ >= flushAt_)
         Flush();
 }
 
-void OutputStream::EndLine() {
-    const itf::CodeCharacter& lineEnd = (*charset_)['\n'];
-    char* room = Room(2);
-    room[0] = lineEnd.bytes[0];
-    room[1] = lineEnd.bytes[1];
-    used_ += lineEnd.length;
-    FlushIfFull();
-}
-
 void OutputStream::TextLine(std::string_view utf8) {
-    std::memcpy(Room(utf8.size() + 1), utf8.data(), utf8.size());
+    std::memcpy(LineRoom(utf8.size() + 1), utf8.data(), utf8.size());
     used_ += utf8.size();
     buffer_[used_++] = '\n';
     FlushIfFull();

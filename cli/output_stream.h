@@ -18,13 +18,30 @@ class OutputStream {
     OutputStream(const OutputStream&) = delete;
     OutputStream& operator=(const OutputStream&) = delete;
 
-    // How code strings are to be written into Room().
+    // How code strings are to be written into LineRoom().
     const itf::CodeCharset& Charset() const { return *charset_; }
-    // Room for `bytes` more bytes; Commit() then says how many were written.
-    char* Room(std::size_t bytes);
-    void Commit(std::size_t bytes) { used_ += bytes; }
-    // Ends a line of code string (an empty one if nothing was committed).
-    void EndLine();
+    // Room for a line of up to `bytes` bytes and its line end; EndLine() then ends the line after
+    // the bytes written there.
+    char* LineRoom(std::size_t bytes) {
+        if (used_ + bytes + kLineEndBytes > buffer_.size())
+            MakeRoom(bytes + kLineEndBytes);
+        return buffer_.data() + used_;
+    }
+    // Ends the line of the last LineRoom() after `written` bytes of it (an empty line for 0). Both
+    // bytes of the line end are stored and only its own counted: no branch on its length.
+    void EndLine(std::size_t written) {
+        char* end = buffer_.data() + used_ + written;
+        end[0] = lineEnd_.bytes[0];
+        end[1] = lineEnd_.bytes[1];
+        used_ += written + lineEnd_.length;
+        if (used_ >= flushAt_)
+            Flush();
+    }
+    // An empty line.
+    void EmptyLine() {
+        LineRoom(0);
+        EndLine(0);
+    }
     // Appends UTF-8 text and a line end (help, messages).
     void TextLine(std::string_view utf8);
 
@@ -32,12 +49,17 @@ class OutputStream {
     bool Failed() const { return failed_; }
 
   private:
+    static constexpr std::size_t kLineEndBytes = 2;
+
+    void MakeRoom(std::size_t bytes);
     void FlushIfFull();
 
     std::FILE* stream_;
     bool console_;
-    bool lineByLine_;
     const itf::CodeCharset* charset_;
+    itf::CodeCharacter lineEnd_;
+    // Written out when this full: at once for a line-by-line stream.
+    std::size_t flushAt_;
     bool failed_ = false;
     // Lines are written straight into the block; it grows only for a line longer than its
     // slack, and the line length limit bounds that.

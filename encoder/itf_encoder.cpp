@@ -2,55 +2,81 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace itf {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The weighted sum behind the check digit and whether every character is a digit, in one pass
-// with no branch per character. Weight 3 on the rightmost digit, then 1, 3, ... leftwards: with
-// an odd count the first digit weighs 3 alone, and from there the digits go in pairs weighing
-// 1 and 3. In 64 bits the sums cannot overflow for any text that fits in memory.
-struct DigitScan {
-    std::uint64_t weightedSum;
-    bool allDigits;
-};
+// The digits are read eight at a time into a 64-bit word, the first digit in the lowest byte, and
+// checked, paired and summed there with a few word operations (SWAR) instead of byte by byte.
+static_assert(std::endian::native == std::endian::little, "the blocks put the first digit low");
 
-DigitScan ScanDigits(std::string_view digits) noexcept {
-    const auto value = [&](std::size_t i) {
-        return static_cast<unsigned>(static_cast<unsigned char>(digits[i])) - '0';
-    };
-    const std::size_t size = digits.size();
-    std::size_t i = size % 2;
-    std::uint64_t threes = 0;
-    std::uint64_t ones = 0;
-    unsigned notDigit = 0;
-    if (i != 0) {
-        threes = value(0);
-        notDigit = static_cast<unsigned>(value(0) > 9);
-    }
-    for (; i < size; i += 2) {
-        const unsigned first = value(i);
-        const unsigned second = value(i + 1);
-        notDigit |= static_cast<unsigned>(first > 9) | static_cast<unsigned>(second > 9);
-        ones += first;
-        threes += second;
-    }
-    return {ones + 3 * threes, notDigit == 0};
+using Block = std::uint64_t;
+constexpr Block kEachByte = 0x0101010101010101;
+constexpr Block kZeros = '0' * kEachByte;
+constexpr Block kEvenBytes = 0x00FF00FF00FF00FF;
+constexpr std::size_t kBlockDigits = sizeof(Block);
+
+Block Load(const unsigned char* text) {
+    Block block;
+    std::memcpy(&block, text, sizeof block);
+    return block;
 }
 
-char CheckDigitOf(std::uint64_t weightedSum) {
-    return static_cast<char>('0' + (10 - weightedSum % 10) % 10);
+// The last `count` (1..7) bytes of the text before `end`, as a block filled up with '0'. It reads
+// the eight bytes before `end` when the text has them, else only the `count` bytes.
+Block LoadTail(const unsigned char* end, std::size_t count, std::size_t textSize) {
+    const unsigned fill = 8 * static_cast<unsigned>(count);
+    if (textSize >= kBlockDigits) {
+        return (Load(end - kBlockDigits) >> (64 - fill)) | (kZeros << fill);
+    }
+    Block block = kZeros;
+    std::memcpy(&block, end - count, count);
+    return block;
+}
+
+// Whether all eight bytes are '0'..'9': the high half of a byte is 3 both before and after adding
+// 6 only for 0x30..0x39. A carry out of a byte comes only from a byte that fails anyway.
+bool AllDigits(Block block) {
+    constexpr Block kHighHalves = 0xF0 * kEachByte;
+    const Block high = block & kHighHalves;
+    const Block highPlus6 = ((block + 6 * kEachByte) & kHighHalves) >> 4;
+    return (high | highPlus6) == 0x33 * kEachByte;
+}
+
+// Digit values 0..9 in the bytes: the 16-bit lane j gets first * d[2j] + second * d[2j + 1]. Each
+// product stays within its byte (weights up to 10), so no lane spills into the next.
+Block Lanes(Block values, unsigned first, unsigned second) {
+    return (values * first + (values >> 8) * second) & kEvenBytes;
+}
+
+// The sum of the four 16-bit lanes (each at most 36 here), by one multiplication.
+unsigned LaneSum(Block lanes) { return static_cast<unsigned>((lanes * 0x0001000100010001) >> 48); }
+
+// The value 0..9 that brings the sum up to a multiple of 10, with no table or branch: it comes
+// at the end of the longest chain of operations of a line.
+unsigned CheckValueOf(std::uint64_t weightedSum) {
+    const auto remainder = static_cast<unsigned>(weightedSum % 10);
+    return remainder == 0 ? 0 : 10 - remainder;
 }
 
 // Writes one character; both of its bytes are always stored and the second kept only when it
 // belongs to it: no branch on the mix of one- and two-byte characters.
 char* Put(char* end, const CodeCharacter& c) noexcept {
-    end[0] = c.bytes[0];
-    end[1] = c.bytes[1];
+    std::memcpy(end, c.bytes, sizeof c.bytes);
     return end + c.length;
+}
+
+// Writes the first `count` pairs of a block of pair values (one per 16-bit lane, 0..99).
+char* PutPairs(char* end, const CodeCharacter* pairs, Block pairValues, std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j, pairValues >>= 16) {
+        end = Put(end, pairs[pairValues & 0xFF]);
+    }
+    return end;
 }
 
 }  // namespace
@@ -60,7 +86,21 @@ const CodeCharset kCodeBytes = MakeCodeCharset([](unsigned code) {
 });
 
 char CheckDigit(std::string_view digits) noexcept {
-    return CheckDigitOf(ScanDigits(digits).weightedSum);
+    // Weight 3 on the rightmost digit: on the digits at even offsets when the count is odd.
+    const auto* const text = reinterpret_cast<const unsigned char*>(digits.data());
+    const std::size_t size = digits.size();
+    const unsigned evenWeight = size % 2 != 0 ? 3 : 1;
+    const unsigned oddWeight = 4 - evenWeight;
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+    for (; i + kBlockDigits <= size; i += kBlockDigits) {
+        sum += LaneSum(Lanes(Load(text + i) - kZeros, evenWeight, oddWeight));
+    }
+    if (i < size) {
+        sum +=
+            LaneSum(Lanes(LoadTail(text + size, size - i, size) - kZeros, evenWeight, oddWeight));
+    }
+    return static_cast<char>('0' + CheckValueOf(sum));
 }
 
 std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, char* out,
@@ -70,35 +110,47 @@ std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, ch
     if (size == 0 || (size + (appendCheckDigit ? 1 : 0)) % 2 != 0) {
         return 0;
     }
-    // One pass that checks, sums for the check digit and writes; a non-digit anywhere spoils the
-    // result at the end. Plain locals rather than the view and captured lambdas: the stores
-    // through `end` may alias anything, and would force the compiler to reload them.
+    // Plain locals rather than the view: the stores through `end` may alias anything, and would
+    // force the compiler to reload them.
     const auto* const text = reinterpret_cast<const unsigned char*>(digits.data());
     const CodeCharacter* const pairs = charset.pairs.data();
     char* end = Put(out, charset[kStartCode]);
-    unsigned notDigit = 0;
     // With the check digit to come the count is odd, so the digits at even offsets weigh 3.
-    std::uint64_t evenOffsets = 0;
-    std::uint64_t oddOffsets = 0;
+    std::uint64_t weightedSum = 0;
+    // Whole blocks of four pairs; the last digit, which pairs with the check digit, stays out.
     const std::size_t paired = size - (appendCheckDigit ? 1 : 0);
-    for (std::size_t i = 0; i < paired; i += 2) {
-        const unsigned first = text[i] - unsigned{'0'};
-        const unsigned second = text[i + 1] - unsigned{'0'};
-        const bool bad = (first > 9) | (second > 9);
-        notDigit |= static_cast<unsigned>(bad);
-        evenOffsets += first;
-        oddOffsets += second;
-        end = Put(end, pairs[bad ? 0 : first * 10 + second]);
+    std::size_t i = 0;
+    for (; i + kBlockDigits <= paired; i += kBlockDigits) {
+        const Block block = Load(text + i);
+        if (!AllDigits(block)) {
+            return 0;
+        }
+        const Block values = block - kZeros;
+        if (appendCheckDigit) {
+            weightedSum += LaneSum(Lanes(values, 3, 1));
+        }
+        end = PutPairs(end, pairs, Lanes(values, 10, 1), 4);
     }
-    if (appendCheckDigit) {
-        const unsigned last = text[paired] - unsigned{'0'};
-        notDigit |= static_cast<unsigned>(last > 9);
-        const char check = CheckDigitOf(3 * (evenOffsets + last) + oddOffsets);
-        *checkDigit = check;
-        end = Put(end, pairs[last > 9 ? 0 : last * 10 + unsigned(check - '0')]);
+    // The rest, under eight digits, as one block filled up with zeros, which add nothing to the
+    // sum. The last digit lands in a lane of its own, where its pair is completed with the check
+    // digit.
+    const std::size_t rest = size - i;
+    if (rest != 0) {
+        const Block block = LoadTail(text + size, rest, size);
+        if (!AllDigits(block)) {
+            return 0;
+        }
+        const Block values = block - kZeros;
+        Block pairValues = Lanes(values, 10, 1);
+        if (appendCheckDigit) {
+            const unsigned check = CheckValueOf(weightedSum + LaneSum(Lanes(values, 3, 1)));
+            *checkDigit = static_cast<char>('0' + check);
+            pairValues += Block{check} << (16 * (rest / 2));
+        }
+        end = PutPairs(end, pairs, pairValues, (rest + 1) / 2);
     }
     end = Put(end, charset[kStopCode]);
-    return notDigit != 0 ? 0 : static_cast<std::size_t>(end - out);
+    return static_cast<std::size_t>(end - out);
 }
 
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {

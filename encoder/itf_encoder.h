@@ -28,7 +28,8 @@ constexpr std::size_t CodeLength(std::size_t digitCount) { return digitCount / 2
 char CheckDigit(std::string_view digits) noexcept;
 
 // How each character U+00nn of a code string is written out in some encoding: one or two bytes.
-struct CodeCharacter {
+// Four bytes in all, so that an entry of a table is found with a shift.
+struct alignas(4) CodeCharacter {
     char bytes[2];
     unsigned char length;
 };

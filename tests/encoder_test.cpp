@@ -158,6 +158,92 @@ TEST(EncodeITF, RandomDigitTextsRoundTripAtEveryLengthIncludingPastTheOld16BitLi
     }
 }
 
+// The encoder reads the digits eight at a time, with the last block overlapping the one before;
+// these cases put every length from 1 to 40 and a bad byte at every position through it, against
+// a code string built here pair by pair from PairCode and a check digit summed digit by digit.
+std::string ReferenceCheckDigit(const std::string& digits) {
+    int sum = 0;
+    int weight = 3;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it, weight = 4 - weight)
+        sum += (*it - '0') * weight;
+    return std::string(1, static_cast<char>('0' + (10 - sum % 10) % 10));
+}
+
+std::string ReferenceCode(const std::string& digits) {
+    std::string code(1, static_cast<char>(itf::kStartCode));
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        code += static_cast<char>(itf::PairCode((digits[i] - '0') * 10 + (digits[i + 1] - '0')));
+    return code + static_cast<char>(itf::kStopCode);
+}
+
+std::string RandomDigits(std::mt19937& rng, std::size_t length) {
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::string digits;
+    for (std::size_t i = 0; i < length; ++i) digits += static_cast<char>('0' + digit(rng));
+    return digits;
+}
+
+TEST(EncodeDigits, EveryLengthUpTo40GivesTheWholeCodeString) {
+    std::mt19937 rng(1222);
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (int sample = 0; sample < 20; ++sample) {
+            // Inside a longer text, so that a read before or after the view would show.
+            const std::string digits = RandomDigits(rng, length);
+            const std::string around = "ab/:" + digits + ":/ba";
+            const std::string_view view = std::string_view(around).substr(4, length);
+            std::string buffer(2 * itf::CodeLength(length + 1), '#');
+            char check = 0;
+            if (length % 2 == 0) {
+                const std::string expected = ReferenceCode(digits);
+                ASSERT_EQ(buffer.substr(0, itf::EncodeDigits(view, buffer.data())), expected)
+                    << digits;
+                std::string chaine = digits;
+                EXPECT_EQ(EncodeITF(chaine, false), expected) << digits;
+                EXPECT_EQ(itf::EncodeDigits(view, itf::kCodeBytes, buffer.data(), &check), 0u);
+            } else {
+                const std::string withCheck = digits + ReferenceCheckDigit(digits);
+                const std::string expected = ReferenceCode(withCheck);
+                const std::size_t written =
+                    itf::EncodeDigits(view, itf::kCodeBytes, buffer.data(), &check);
+                ASSERT_EQ(buffer.substr(0, written), expected) << digits;
+                EXPECT_EQ(std::string(1, check), ReferenceCheckDigit(digits)) << digits;
+                std::string chaine = digits;
+                EXPECT_EQ(EncodeITF(chaine, true), expected) << digits;
+                EXPECT_EQ(chaine, withCheck);
+                EXPECT_EQ(itf::EncodeDigits(view, buffer.data()), 0u) << digits;
+            }
+            EXPECT_EQ(std::string(1, itf::CheckDigit(view)), ReferenceCheckDigit(digits)) << digits;
+        }
+    }
+}
+
+TEST(EncodeDigits, ABadByteAtAnyPositionOfAnyLengthRefusesTheText) {
+    // Just below '0' and above '9', letters, control bytes, and bytes of 0x80 and up, which
+    // would carry or borrow into the neighbouring digits in a word.
+    const std::string bad{'/',    ':',    'A',    ' ',    '\0',   '\x01', '\x7F',
+                          '\x80', '\xC9', '\xD0', '\xF9', '\xFA', '\xFF'};
+    std::mt19937 rng(2212);
+    for (std::size_t length = 1; length <= 40; ++length) {
+        const std::string digits = RandomDigits(rng, length);
+        const bool appendCheckDigit = length % 2 != 0;
+        std::string buffer(2 * itf::CodeLength(length + 1), '#');
+        char check = 0;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char b : bad) {
+                std::string spoiled = digits;
+                spoiled[at] = b;
+                EXPECT_EQ(itf::EncodeDigits(spoiled, itf::kCodeBytes, buffer.data(),
+                                            appendCheckDigit ? &check : nullptr),
+                          0u)
+                    << "length " << length << " at " << at << " byte " << int{b};
+                std::string chaine = spoiled;
+                EXPECT_EQ(EncodeITF(chaine, appendCheckDigit), "");
+                EXPECT_EQ(chaine, spoiled);
+            }
+        }
+    }
+}
+
 // The allocation-free core writes the code string into the caller's buffer and nothing past the
 // room it asks for, and refuses what EncodeITF refuses, wherever the offending character is.
 TEST(EncodeDigits, WritesOnlyTheCodeStringAndRefusesBadTexts) {
