@@ -5,7 +5,7 @@ the family's name and one ITF-14 code, set in the committed font at two pixels p
 The code string comes from the project's encoder through the native helper font_probe
 (build it with `cmake --build --preset native --target font_probe`):
 
-    /usr/bin/python3 font/make_specimens.py [--probe build/native/test-bin/font_probe]
+    /usr/bin/python3 font/make_font_pictures.py [--probe build/native/test-bin/font_probe]
 """
 
 import argparse
@@ -50,7 +50,7 @@ def main(argv):
     parser.add_argument("--out-dir", type=Path, default=ROOT / "docs")
     args = parser.parse_args(argv)
     if not args.probe.is_file():
-        print("make_specimens.py: no %s; build it with `cmake --build --preset native --target font_probe`"
+        print("make_font_pictures.py: no %s; build it with `cmake --build --preset native --target font_probe`"
               % args.probe, file=sys.stderr)
         return 2
     code, encoded = encode(args.probe, DIGITS)
