@@ -290,9 +290,13 @@ def main(argv):
     except (OSError, UnicodeDecodeError) as e:
         print("make_fonts.py: %s" % e, file=sys.stderr)
         return 2
-    args.out_dir.mkdir(parents=True, exist_ok=True)
-    for family, fb in builders:
-        fb.save(str(args.out_dir / family.file_name))
+    try:
+        args.out_dir.mkdir(parents=True, exist_ok=True)
+        for family, fb in builders:
+            fb.save(str(args.out_dir / family.file_name))
+    except OSError as e:
+        print("make_fonts.py: cannot write the fonts: %s" % e, file=sys.stderr)
+        return 2
     return 0
 
 

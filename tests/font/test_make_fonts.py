@@ -80,6 +80,14 @@ class MakeFonts(unittest.TestCase):
                 self.assertIn(words, result.stderr)
                 self.assertFalse((Path(tmp) / "fonts").exists(), "a font was written")
 
+    def test_an_unwritable_output_folder_is_reported(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            (Path(tmp) / "fonts").write_text("a file where the folder should be")
+            result = run(ELEMENTS, tmp)
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertIn("cannot write the fonts", result.stderr)
+            self.assertNotIn("Traceback", result.stderr)
+
     def test_the_real_table_builds_all_four_families(self):
         with tempfile.TemporaryDirectory() as tmp:
             result = run(ELEMENTS, tmp)
