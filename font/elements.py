@@ -1,5 +1,5 @@
 """Reads the symbol from the encoder's headers: element widths, start and stop patterns, quiet
-zone, the ITF-14 proportions, the start and stop codes, and the version.
+zone, the ITF-14 proportions, the start, stop and pair codes, and the version.
 
 Everything the fonts draw comes from these headers, so the fonts and the encoder cannot drift
 apart. A table the fonts cannot draw is refused with an ElementTableError that says why.
@@ -25,10 +25,17 @@ class Symbol:
     text_clearance_modules: int
     start_code: int
     stop_code: int
+    pair_gap: int  # itf::PairCode: values below the gap add pair_low, the others pair_high
+    pair_low: int
+    pair_high: int
 
     @property
     def pair_modules(self):
         return 2 * sum(self.digits[0])
+
+    def pair_code(self, value):
+        """The character code of pair value 00..99, as itf::PairCode gives it."""
+        return value + (self.pair_low if value < self.pair_gap else self.pair_high)
 
 
 @dataclass(frozen=True)
@@ -57,6 +64,15 @@ def _parse_widths(text):
         raise ElementTableError(
             "a wide element must be 2 to 3 times a narrow one, got N = %d, W = %d" % (narrow, wide))
     return {"N": narrow, "W": wide}
+
+
+def _parse_pair_code(text):
+    m = re.search(r"pairValue\s*<\s*(\d+)\s*\?\s*pairValue\s*\+\s*(\d+)"
+                  r"\s*:\s*pairValue\s*\+\s*(\d+)", text)
+    if not m:
+        raise ElementTableError("no `pairValue < G ? pairValue + L : pairValue + H` (itf::PairCode)"
+                                " in the encoder header")
+    return tuple(int(g) for g in m.groups())
 
 
 def parse_symbol(elements_text, encoder_text):
@@ -89,6 +105,7 @@ def parse_symbol(elements_text, encoder_text):
             raise ElementTableError("%s must have %d elements, has %d" % (name, count, len(result)))
         return result
 
+    pair_gap, pair_low, pair_high = _parse_pair_code(encoder_text)
     symbol = Symbol(
         digits=digits,
         start=pattern("kStartElements", 4),
@@ -100,6 +117,7 @@ def parse_symbol(elements_text, encoder_text):
         text_clearance_modules=_constant(elements_text, "kTextClearanceModules"),
         start_code=_constant(encoder_text, "kStartCode"),
         stop_code=_constant(encoder_text, "kStopCode"),
+        pair_gap=pair_gap, pair_low=pair_low, pair_high=pair_high,
     )
     if symbol.pair_modules != 18:
         raise ElementTableError("a pair must be 18 modules wide (half of the 36-module em), is %d"
@@ -116,7 +134,9 @@ def parse_symbol(elements_text, encoder_text):
     for ok, message in checks:
         if not ok:
             raise ElementTableError(message)
-    pair_codes = set(range(33, 127)) | set(range(195, 201))
+    pair_codes = {symbol.pair_code(value) for value in range(100)}
+    if len(pair_codes) != 100 or not all(33 <= code <= 255 for code in pair_codes):
+        raise ElementTableError("itf::PairCode must give 100 different codes from 33 to 255")
     for name in ("start_code", "stop_code"):
         code = getattr(symbol, name)
         if not 33 <= code <= 255 or code in pair_codes:

@@ -6,9 +6,10 @@
     Barlab ITF-14       ITF-14 proportions: bars 64 modules tall in a 5-module bearer frame
     Barlab ITF-14 Text  the frame with the digits in clear text under the bottom bearer
 
-The widths come from encoder/itf_elements.h, the start and stop codes from encoder/itf_encoder.h,
-the version from resources/version.h and the clear-text digits from Debian's OCR-B
-(fonts-ocr-b). The output is the same byte for byte on every run: no timestamps, fixed order.
+The widths come from encoder/itf_elements.h, the start, stop and pair codes from
+encoder/itf_encoder.h, the version from resources/version.h and the clear-text digits from
+Debian's OCR-B (fonts-ocr-b). The output is the same byte for byte on every run: no timestamps,
+fixed order.
 
 Run with Debian's interpreter, which has python3-fonttools:
 
@@ -49,11 +50,6 @@ LICENSE_URL = "https://openfontlicense.org"
 
 # head.created and head.modified: 2024-01-01 00:00:00 UTC in seconds since 1904-01-01.
 FIXED_TIMESTAMP = 3786912000
-
-
-def pair_code(value):
-    """Pair values 00..93 use the codes 33..126, 94..99 skip to 195..200 (itf::PairCode)."""
-    return value + 33 if value < 94 else value + 101
 
 
 class GlyphDrawing:
@@ -138,7 +134,7 @@ def draw_glyphs(family, symbol, geo, ocrb):
                 drawing.digit(ocrb, digit, pair * (2 * half + 1) / 4, geo.text_bottom, geo.text_height)
         name = "pair%02d" % value
         add(name, drawing, advance)
-        cmap[pair_code(value)] = name
+        cmap[symbol.pair_code(value)] = name
 
     # Start: [vertical bearer] quiet zone, start pattern. The outer end stops at the bearer.
     drawing = GlyphDrawing()
@@ -294,9 +290,13 @@ def main(argv):
     except (OSError, UnicodeDecodeError) as e:
         print("make_fonts.py: %s" % e, file=sys.stderr)
         return 2
-    args.out_dir.mkdir(parents=True, exist_ok=True)
-    for family, fb in builders:
-        fb.save(str(args.out_dir / family.file_name))
+    try:
+        args.out_dir.mkdir(parents=True, exist_ok=True)
+        for family, fb in builders:
+            fb.save(str(args.out_dir / family.file_name))
+    except OSError as e:
+        print("make_fonts.py: cannot write the fonts: %s" % e, file=sys.stderr)
+        return 2
     return 0
 
 

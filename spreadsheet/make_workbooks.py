@@ -96,35 +96,35 @@ class BarcodeFont:
         return self.code_em(pairs) * size_pt / 72 * 2.54
 
 
-def read_font(path, family):
+def read_font(path, family, codes):
     font = TTFont(path)
     upm = font["head"].unitsPerEm
     cmap = font.getBestCmap()
     hmtx = font["hmtx"]
-    codes = F.load_codes()
 
     def advance(code):
         return hmtx[cmap[code]][0] / upm
 
     return BarcodeFont(family=family,
                        line_em=(font["hhea"].ascent - font["hhea"].descent) / upm,
+                       # Pair 00's code; every pair is as wide.
                        start_em=advance(codes.start), pair_em=advance(codes.low_offset),
                        stop_em=advance(codes.stop))
 
 
-def pick_font(fonts_dir, preferred):
-    """(family, file) of the first family in `preferred` whose file is in fonts_dir."""
+def pick_font(fonts_dir, preferred, codes):
+    """The BarcodeFont of the first (family, file) in `preferred` whose file is in fonts_dir."""
     for family, file_name in preferred:
         if (fonts_dir / file_name).is_file():
-            return read_font(fonts_dir / file_name, family)
+            return read_font(fonts_dir / file_name, family, codes)
     raise SystemExit("none of %s in %s" % (", ".join(f for _, f in preferred), fonts_dir))
 
 
 def build_sheets(fonts_dir):
     codes = F.load_codes()
     plain = ("Barlab ITF", "BarlabITF.ttf")
-    itf14_font = pick_font(fonts_dir, [("Barlab ITF-14 Text", "BarlabITF14Text.ttf"), plain])
-    general_font = pick_font(fonts_dir, [("Barlab ITF Text", "BarlabITFText.ttf"), plain])
+    itf14_font = pick_font(fonts_dir, [("Barlab ITF-14 Text", "BarlabITF14Text.ttf"), plain], codes)
+    general_font = pick_font(fonts_dir, [("Barlab ITF Text", "BarlabITFText.ttf"), plain], codes)
 
     def code_width(font, size, pairs):
         return round(font.code_width_cm(size, pairs) + CODE_PADDING_CM, 1)

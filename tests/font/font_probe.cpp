@@ -142,7 +142,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!args.empty() && args[0] == "sizes" && args.size() <= 2) {
-            return Sizes(args.size() == 2 ? std::stoi(args[1]) : 200);
+            const int count = args.size() == 2 ? std::stoi(args[1]) : 200;
+            if (count < 1) {
+                // With no codes every size would "decode".
+                std::cerr << "font_probe: sizes needs at least one code, not " << args[1] << '\n';
+                return 2;
+            }
+            return Sizes(count);
         }
     } catch (const std::exception& e) {
         std::cerr << "font_probe: " << e.what() << '\n';

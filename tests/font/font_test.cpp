@@ -139,8 +139,9 @@ TEST_P(FamilyFont, LineMetricsHoldTheTallestGlyph) {
         top = std::max(top, m.horiBearingY);
         bottom = std::max(bottom, m.height - m.horiBearingY);
     }
-    const double units = itf::kPairModules * 2;  // modules per em
-    EXPECT_NEAR(static_cast<double>(top) / f->units_per_EM * units, GetParam().FrameTop(), 0.01)
+    const double modulesPerEm = itf::kPairModules * 2;
+    EXPECT_NEAR(static_cast<double>(top) / f->units_per_EM * modulesPerEm, GetParam().FrameTop(),
+                0.01)
         << "the tallest glyph reaches the top of the bars or the frame";
     for (const auto& [what, ascent, descent] :
          {std::tuple<const char*, double, double>{"hhea", f->ascender, -f->descender},
@@ -391,7 +392,8 @@ TEST_P(GlyphsAt, NothingIsDrawnWhereNothingShouldBe) {
     EXPECT_THAT(faults, IsEmpty());
 }
 
-// Random digit texts, a third of them ITF-14 lengths (13 digits and the check digit, or 14).
+// Random digit texts: a third 13 digits and the check digit, a third 14 digits, a third of
+// any length 1..30 (those of an odd count after the check digit are drawn again).
 std::vector<std::pair<std::string, bool>> RandomInputs(int count, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> length(1, 30), digit(0, 9), kind(0, 2), coin(0, 1);

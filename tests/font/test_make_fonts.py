@@ -11,6 +11,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 GENERATOR = ROOT / "font" / "make_fonts.py"
 ELEMENTS = (ROOT / "encoder" / "itf_elements.h").read_text(encoding="utf-8")
+ENCODER = (ROOT / "encoder" / "itf_encoder.h").read_text(encoding="utf-8")
 FILES = ["BarlabITF.ttf", "BarlabITFText.ttf", "BarlabITF14.ttf", "BarlabITF14Text.ttf"]
 
 
@@ -41,11 +42,13 @@ BAD_TABLES = [
 ]
 
 
-def run(header_text, out_dir):
+def run(header_text, out_dir, encoder_text=ENCODER):
     header = Path(out_dir) / "itf_elements.h"
     header.write_text(header_text, encoding="utf-8")
+    encoder = Path(out_dir) / "itf_encoder.h"
+    encoder.write_text(encoder_text, encoding="utf-8")
     return subprocess.run([sys.executable, str(GENERATOR), "--elements", str(header),
-                           "--out-dir", str(Path(out_dir) / "fonts")],
+                           "--encoder", str(encoder), "--out-dir", str(Path(out_dir) / "fonts")],
                           capture_output=True, text=True, timeout=120)
 
 
@@ -59,6 +62,31 @@ class MakeFonts(unittest.TestCase):
                 self.assertIn(words, result.stderr)
                 self.assertNotIn("Traceback", result.stderr)
                 self.assertFalse((Path(tmp) / "fonts").exists(), "a font was written")
+
+    def test_refuses_pair_codes_it_cannot_read_or_map(self):
+        cases = [
+            ("mapping rewritten", ENCODER.replace("pairValue < 94 ?", "94 > pairValue ?"),
+             "itf::PairCode"),
+            ("pairs that collide", ENCODER.replace("pairValue + 101", "pairValue + 0"),
+             "100 different codes"),
+            ("a pair on the start code", ENCODER.replace("pairValue + 101", "pairValue + 107"),
+             "start_code 201"),
+        ]
+        for what, encoder, words in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as tmp:
+                self.assertNotEqual(encoder, ENCODER, "the fixture no longer matches the header")
+                result = run(ELEMENTS, tmp, encoder)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(words, result.stderr)
+                self.assertFalse((Path(tmp) / "fonts").exists(), "a font was written")
+
+    def test_an_unwritable_output_folder_is_reported(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            (Path(tmp) / "fonts").write_text("a file where the folder should be")
+            result = run(ELEMENTS, tmp)
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertIn("cannot write the fonts", result.stderr)
+            self.assertNotIn("Traceback", result.stderr)
 
     def test_the_real_table_builds_all_four_families(self):
         with tempfile.TemporaryDirectory() as tmp:
