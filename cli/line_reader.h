@@ -45,7 +45,6 @@ class LineReader {
     }
 
     bool ReadFailed() const { return readFailed_; }
-    std::size_t MaxLineBytes() const { return maxLineBytes_; }
 
   private:
     bool NextAcrossBuffers(Line& line);

@@ -23,7 +23,8 @@ const char kUsageText[] =
     "  --help, --version    print this help or the version, and stop\n"
     "\n"
     "A blank line gives a blank line; a refused line gives an empty line and a message on\n"
-    "standard error. Exit status: 0 all encoded, 1 some refused, 2 usage error.\n";
+    "standard error. Exit status: 0 all encoded, 1 some refused, 2 usage error or the\n"
+    "input or output failed.\n";
 
 // An argument as a message shows it: in quotes, with control characters as \xNN so that the
 // message stays on one line and shows what was typed.

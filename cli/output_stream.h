@@ -45,8 +45,8 @@ class OutputStream {
     // Appends UTF-8 text and a line end (help, messages).
     void TextLine(std::string_view utf8);
 
+    // Writes out what is held; false once any write has failed (what follows is dropped).
     bool Flush();
-    bool Failed() const { return failed_; }
 
   private:
     static constexpr std::size_t kLineEndBytes = 2;

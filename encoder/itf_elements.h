@@ -1,10 +1,10 @@
 // Bar and space widths of Interleaved 2 of 5, in modules.
 //
-// This table is the only description of the symbol in the project: font/make_fonts.py reads
-// the digit rows, the start and stop patterns, the quiet zone and the ITF-14 proportions from this
-// file with regular expressions when it draws the Barlab ITF fonts, and the font tests check the
-// rendered glyphs against it. Keep each digit row on its own line in the form
-// `{N, N, W, W, N},  // 0`.
+// This table is the only description of the symbol in the project: font/elements.py reads the
+// digit rows, the start and stop patterns, the quiet zone and the ITF-14 proportions from this
+// file with regular expressions for font/make_fonts.py, which draws the Barlab ITF fonts, and the
+// font tests check the rendered glyphs against it; itfcode's SVG images include it. Keep each
+// digit row on its own line in the form `{N, N, W, W, N},  // 0`.
 #pragma once
 
 namespace itf {
@@ -35,12 +35,12 @@ inline constexpr Element kStopElements[] = {W, N, N};
 inline constexpr int kQuietZoneModules = 10;
 
 // ITF-14 (GTIN-14) proportions after GS1, in modules, for the framed fonts and images.
-// Bars 64 modules tall are 31.75 mm at the usual module of 0.495 mm.
+// Bars 64 modules tall are 31.68 mm at the usual module of 0.495 mm.
 inline constexpr int kItf14BarModules = 64;
 // Thickness of the bearer frame around the bars and their quiet zones.
 inline constexpr int kBearerModules = 5;
-// Height of the clear-text digits, and the light gap above them (GS1 asks at least 1.02 mm,
-// two modules at 0.495 mm).
+// Height of the clear-text digits, and the light gap above them (GS1 asks at least 1.02 mm;
+// two modules are 0.99 mm at a module of 0.495 mm, and 1.02 mm from a module of 0.51 mm).
 inline constexpr int kTextDigitModules = 10;
 inline constexpr int kTextClearanceModules = 2;
 
