@@ -39,10 +39,10 @@ inline constexpr int kQuietZoneModules = 10;
 inline constexpr int kItf14BarModules = 64;
 // Thickness of the bearer frame around the bars and their quiet zones.
 inline constexpr int kBearerModules = 5;
-// Height of the clear-text digits, and the light gap above them (GS1 asks at least 1.02 mm;
-// two modules are 0.99 mm at a module of 0.495 mm, and 1.02 mm from a module of 0.51 mm).
+// Height of the clear-text digits, and the light gap above them: GS1 asks at least 1.02 mm, which
+// three modules give from a module of 0.34 mm, so also at the usual 0.495 mm (two would be 0.99).
 inline constexpr int kTextDigitModules = 10;
-inline constexpr int kTextClearanceModules = 2;
+inline constexpr int kTextClearanceModules = 3;
 
 // Width of one pair of digits in modules: two digits of two wide and three narrow elements.
 inline constexpr int kPairModules = [] {

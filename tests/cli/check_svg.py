@@ -60,7 +60,7 @@ def check_structure(path, digits, module_mm, bearer, text):
            "%s: %d modules wide (quiet zones, start, %d pairs, stop%s)"
            % (name, expected_width, pairs, ", frame" if bearer else ""))
     bars_height = BAR_HEIGHT + 2 * frame
-    expect(height == (bars_height + 2 + 10 + 2 if text else bars_height),
+    expect(height == (bars_height + 3 + 10 + 3 if text else bars_height),
            "%s: height %g modules" % (name, height))
     size_ok = all(abs(float(root.get(a)[:-2]) - v * module_mm) < 1e-3 and root.get(a).endswith("mm")
                   for a, v in (("width", width), ("height", height)))

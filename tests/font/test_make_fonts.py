@@ -36,7 +36,7 @@ BAD_TABLES = [
     ("no bearer", edited(r"kBearerModules = 5;", "kBearerModules = 0;"), "kBearerModules"),
     ("text too tall for a pair", edited(r"kTextDigitModules = 10;", "kTextDigitModules = 13;"),
      "kTextDigitModules"),
-    ("text that leaves no room for bars", edited(r"kTextClearanceModules = 2;", "kTextClearanceModules = 12;"),
+    ("text that leaves no room for bars", edited(r"kTextClearanceModules = 3;", "kTextClearanceModules = 12;"),
      "bars"),
     ("bar height missing", edited(r"inline constexpr int kItf14BarModules = 64;\n", ""), "kItf14BarModules"),
 ]
