@@ -39,6 +39,9 @@ inline constexpr int kQuietZoneModules = 10;
 inline constexpr int kItf14BarModules = 64;
 // Thickness of the bearer frame around the bars and their quiet zones.
 inline constexpr int kBearerModules = 5;
+// Light margin of the ITF-14 symbols inside their bearer frame: one module more than the minimum,
+// so that a module that lands on a half printer dot still leaves ten whole ones before the bearer.
+inline constexpr int kItf14QuietZoneModules = 11;
 // Height of the clear-text digits, and the light gap above them: GS1 asks at least 1.02 mm, which
 // three modules give from a module of 0.34 mm, so also at the usual 0.495 mm (two would be 0.99).
 inline constexpr int kTextDigitModules = 10;
