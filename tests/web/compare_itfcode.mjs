@@ -1,5 +1,6 @@
 // The WebAssembly encoder against itfcode: the same random texts, 100,000 in each mode, through
-// the package's encodeLine and through one run of itfcode; every code string, refusal reason
+// the package's encodeLine and through one run of itfcode (the digits as given, --check,
+// --itf14, --gtin with and without an indicator); every code string, refusal reason
 // and column must be the same.
 // Usage: node compare_itfcode.mjs ITFCODE PACKAGE_INDEX [COUNT]
 import { spawnSync } from 'node:child_process';
@@ -41,9 +42,11 @@ function makeTexts(mode, seed) {
     const texts = [];
     for (let i = 0; i < count; ++i) {
         const r = next();
-        let length = r < 0.02 ? 0 : r < 0.05 ? 30 + Math.floor(next() * 200) : mode === 'itf14' ? 11 + Math.floor(next() * 5) : 1 + Math.floor(next() * 24);
+        const around = mode === 'itf14' ? 11 + Math.floor(next() * 5) : mode.startsWith('gtin') ? [7, 8, 9, 11, 12, 13, 14, 15][Math.floor(next() * 8)] : 1 + Math.floor(next() * 24);
+        const length = r < 0.02 ? 0 : r < 0.05 ? 30 + Math.floor(next() * 200) : around;
         let text = digitsOf(next, length);
-        if (mode === 'itf14' && length === 14 && next() < 0.5) text = text.slice(0, 13) + itf.checkDigit(text.slice(0, 13));
+        const checked = mode === 'itf14' ? [14] : mode.startsWith('gtin') ? [8, 12, 13, 14] : [];
+        if (checked.includes(length) && next() < 0.5) text = text.slice(0, -1) + itf.checkDigit(text.slice(0, -1));
         if (next() < 1 / 6) {
             const at = Math.floor(next() * (text.length + 1));
             const other = kOthers[Math.floor(next() * kOthers.length)];
@@ -54,14 +57,20 @@ function makeTexts(mode, seed) {
     return texts;
 }
 
-const kOptions = { plain: [], check: ['--check'], itf14: ['--itf14'] };
+const kModes = {
+    plain: { options: [], mode: 'plain' },
+    check: { options: ['--check'], mode: 'check' },
+    itf14: { options: ['--itf14'], mode: 'itf14' },
+    gtin: { options: ['--gtin'], mode: 'gtin' },
+    'gtin --indicator 5': { options: ['--gtin', '--indicator', '5'], mode: 'gtin', indicator: 5 },
+};
 const dir = mkdtempSync(join(tmpdir(), 'itf-compare-'));
 let failed = 0;
 let passed = 0;
 try {
-    for (const [mode, options] of Object.entries(kOptions)) {
-        const texts = makeTexts(mode, 0x17f + mode.length);
-        const input = join(dir, `${mode}.txt`);
+    for (const [name, { options, mode, indicator }] of Object.entries(kModes)) {
+        const texts = makeTexts(mode, 0x17f + name.length);
+        const input = join(dir, `${mode}${indicator ?? ''}.txt`);
         writeFileSync(input, texts.join('\n') + '\n');
         const run = spawnSync(itfcode, [...options, '--input', input], { encoding: 'utf8', maxBuffer: 1 << 28 });
         if (run.error) throw run.error;
@@ -69,12 +78,12 @@ try {
         const refusals = new Map();
         for (const message of run.stderr.split('\n').filter(Boolean)) {
             const m = /^line (\d+)(?:, column (\d+))?: (.*)$/.exec(message);
-            if (!m) throw new Error(`${mode}: itfcode said "${message}"`);
+            if (!m) throw new Error(`${name}: itfcode said "${message}"`);
             refusals.set(Number(m[1]), { column: Number(m[2] ?? 0), reason: m[3] });
         }
         const mismatches = [];
         texts.forEach((text, i) => {
-            const js = itf.encodeLine(text, mode);
+            const js = itf.encodeLine(text, mode, indicator);
             const c = refusals.get(i + 1);
             const cli = c ? { status: 'refused', ...c } : lines[i] === '' ? { status: 'blank' } : { status: 'encoded', code: lines[i] };
             const same = js.status === cli.status && (js.status !== 'encoded' || js.code === cli.code) && (js.status !== 'refused' || (js.reason === cli.reason && js.column === cli.column));
@@ -83,14 +92,14 @@ try {
         const refused = refusals.size;
         if (run.status !== (refused > 0 ? 1 : 0)) mismatches.push({ exitStatus: run.status, refused });
         const kinds = new Set(texts.map((t, i) => (refusals.has(i + 1) ? 'refused' : t === '' ? 'blank' : 'encoded')));
-        if (kinds.size !== 3) mismatches.push({ problem: `the texts of mode ${mode} do not cover blank, encoded and refused`, kinds: [...kinds] });
+        if (kinds.size !== 3) mismatches.push({ problem: `the texts of mode ${name} do not cover blank, encoded and refused`, kinds: [...kinds] });
         if (mismatches.length > 0) {
             failed += 1;
-            console.log(`FAIL ${mode}: ${mismatches.length} of ${texts.length} texts differ; the first:`);
+            console.log(`FAIL ${name}: ${mismatches.length} of ${texts.length} texts differ; the first:`);
             for (const m of mismatches.slice(0, 5)) console.log(JSON.stringify(m));
         } else {
             passed += 1;
-            console.log(`ok ${mode}: ${texts.length} texts alike (${refused} refused, with the same reason and column)`);
+            console.log(`ok ${name}: ${texts.length} texts alike (${refused} refused, with the same reason and column)`);
         }
     }
 } finally {

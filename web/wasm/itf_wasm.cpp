@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,13 +53,16 @@ EMSCRIPTEN_KEEPALIVE char* itf_input(std::size_t length) {
 }
 
 // Checks the text of `length` bytes as itfcode checks a line in `mode` (0 the digits as given,
-// 1 with the check digit appended, 2 ITF-14) and encodes it. Returns 0 for an empty text, 1 when
-// encoded (itf_code, itf_digits), 2 when refused (itf_column, itf_reason).
-EMSCRIPTEN_KEEPALIVE int itf_encode_line(std::size_t length, int mode) {
+// 1 with the check digit appended, 2 ITF-14, 3 GTIN with `indicator`, none when negative) and
+// encodes it. Returns 0 for an empty text, 1 when encoded (itf_code, itf_digits), 2 when refused
+// (itf_column, itf_reason).
+EMSCRIPTEN_KEEPALIVE int itf_encode_line(std::size_t length, int mode, int indicator) {
     const std::string_view text = Input(length);
     codeRoom.resize(itfcode::CodeRoom(length));
-    itfcode::EncodeLine(text, static_cast<itfcode::Mode>(mode), itf::kCodeBytes, codeRoom.data(),
-                        line);
+    const itfcode::LineRules rules{.mode = static_cast<itfcode::Mode>(mode),
+                                   .indicator = indicator < 0 ? std::nullopt
+                                                              : std::optional<int>(indicator)};
+    itfcode::EncodeLine(text, rules, itf::kCodeBytes, codeRoom.data(), line);
     if (line.status == itfcode::LineStatus::kEncoded)
         digits = line.Digits();
     return Status();
@@ -92,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE int itf_check_digit(std::size_t length) {
 // as by itf_encode_line; returns the status, and the widths are at itf_elements_data.
 EMSCRIPTEN_KEEPALIVE int itf_elements(std::size_t length, int mode) {
     elementWidths.clear();
-    if (itf_encode_line(length, mode) != 1)
+    if (itf_encode_line(length, mode, -1) != 1)
         return Status();
     for (const itf::Element e : itf::kStartElements) elementWidths.push_back(e);
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {

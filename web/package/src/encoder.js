@@ -7,8 +7,8 @@ const wasm = await createItfModule();
 const utf8Encoder = new TextEncoder();
 const utf8Decoder = new TextDecoder();
 
-// The modes of itfcode: the digits as given, --check, --itf14.
-const kModes = { plain: 0, check: 1, itf14: 2 };
+// The modes of itfcode: the digits as given, --check, --itf14, --gtin.
+const kModes = { plain: 0, check: 1, itf14: 2, gtin: 3 };
 const kStatus = ['blank', 'encoded', 'refused'];
 
 /** A text the encoder refused: `reason` and `column` (from 1; 0 for the whole text) as itfcode gives them. */
@@ -55,12 +55,21 @@ function modeOf(options = {}) {
     return options.check ? kModes.check : kModes.plain;
 }
 
+// The indicator for the module: none is -1; anything but a whole number is the caller's error,
+// and a whole number outside 0-8 is refused by the line check, as itfcode does.
+function indicatorOf(indicator) {
+    if (indicator === undefined || indicator === null) return -1;
+    if (!Number.isInteger(indicator) || indicator < 0 || indicator > 0x7fffffff) throw new RangeError(`the indicator is a digit 0-8, not ${indicator}`);
+    return indicator;
+}
+
 /**
  * Checks one text as itfcode checks a line and encodes it, without throwing: the result says
- * whether it was blank, encoded (code, digits) or refused (reason, column).
+ * whether it was blank, encoded (code, digits: those encoded, check digit included) or refused
+ * (reason, column). `mode` is 'plain', 'check', 'itf14' or 'gtin' (with `indicator` 0-8 or none).
  */
-export function encodeLine(text, mode = 'plain') {
-    const status = kStatus[wasm._itf_encode_line(writeInput(text), modeOf({ mode }))];
+export function encodeLine(text, mode = 'plain', indicator = undefined) {
+    const status = kStatus[wasm._itf_encode_line(writeInput(text), modeOf({ mode }), indicatorOf(indicator))];
     if (status === 'encoded') {
         return {
             status,
@@ -76,7 +85,7 @@ export function encodeLine(text, mode = 'plain') {
 
 /** The code string of `digits` (the check digit appended with `check`); '' for ''. */
 export function encode(digits, options = {}) {
-    const status = wasm._itf_encode_line(writeInput(digits), modeOf(options));
+    const status = wasm._itf_encode_line(writeInput(digits), modeOf(options), indicatorOf(options.indicator));
     if (status === 2) throw refusal();
     return status === 1 ? latin1(wasm._itf_code(), wasm._itf_code_length()) : '';
 }
@@ -172,5 +181,5 @@ export function gtin14(gtin, indicator) {
 
 /** gtin14 without throwing, as encodeLine: blank, encoded (code, digits: the GTIN-14) or refused. */
 export function gtin14Line(gtin, indicator) {
-    throw new Error('gtin14 is not built yet');
+    return encodeLine(gtin, 'gtin', indicator);
 }
