@@ -18,6 +18,11 @@ test_packages=(
     fonts-ocr-b python3-pil tesseract-ocr tesseract-ocr-eng poppler-utils libreoffice-writer
     libreoffice-calc python3-openpyxl python3-odf python3-lxml
     librsvg2-bin python3-pefile zint hyperfine time
+    # The encoder for JavaScript and the label page (preset wasm): Debian's emscripten, whose
+    # optimizer needs node-acorn; Chromium for the page's tests (Playwright drives it, never a
+    # browser of its own); the label templates the sheets are checked with; zxing-cpp and numpy
+    # to read the labels back.
+    emscripten node-acorn chromium glabels-data python3-zxing-cpp python3-numpy
 )
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(
@@ -56,6 +61,11 @@ apt_install() {
     fi
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "$@"
 }
+
+# Node.js 20 and npm for the JavaScript package and the page, from Debian when the machine has none.
+if [ "${1:-test}" = test ] && ! command -v npm >/dev/null; then
+    packages+=(nodejs npm)
+fi
 
 # shellcheck disable=SC2046
 apt_install $(missing_of "${packages[@]}")
