@@ -71,8 +71,10 @@ void Refuse(LineResult& result, std::size_t column, std::string reason) {
 
 }  // namespace
 
-void EncodeLine(std::string_view text, const LineRules& rules, const itf::CodeCharset& charset,
-                char* out, LineResult& result) {
+// Flattened: with the GTIN path the encoder has two callers, and only inlined here (as when it had
+// one) does the usual line stay as short as before.
+[[gnu::flatten]] void EncodeLine(std::string_view text, const LineRules& rules,
+                                 const itf::CodeCharset& charset, char* out, LineResult& result) {
     if (text.empty()) {
         result.status = LineStatus::kBlank;
         return;
