@@ -51,6 +51,11 @@ void Refuse(LineResult& result, std::size_t column, std::string reason) {
            std::string("check digit '") + given + "' is wrong, expected '" + expected + "'");
 }
 
+// The check digit 14 digits must end in; out of line as the encoder's own function would be.
+[[gnu::noinline]] char CheckDigitOf13(std::string_view digits) {
+    return itf::CheckDigit(digits.substr(0, 13));
+}
+
 // A GTIN turned into its GTIN-14, which is encoded. Out of line: the other modes never come here.
 [[gnu::noinline]] void EncodeGtinLine(std::string_view text, std::optional<int> indicator,
                                       const itf::CodeCharset& charset, char* out,
@@ -98,7 +103,7 @@ void Refuse(LineResult& result, std::size_t column, std::string reason) {
             itf::EncodeDigits(text, charset, out, appendCheckDigit ? &result.checkDigit : nullptr);
         if (length != 0) {
             if (mode == Mode::kItf14 && count == 14) {
-                const char expected = itf::CheckDigit(text.substr(0, 13));
+                const char expected = CheckDigitOf13(text);
                 if (text[13] != expected) {
                     RefuseCheckDigit(text[13], expected, result);
                     return;
