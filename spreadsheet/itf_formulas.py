@@ -42,8 +42,8 @@ MSG_NOT_TEXT_DIGITS = ("Pas un texte : tapez les chiffres comme texte (la colonn
 MSG_DIGITS_ONLY = "Chiffres 0-9 seulement, sans espace / Digits 0-9 only, no spaces"
 MSG_GTIN_LENGTH = "GTIN de 8, 12, 13 ou 14 chiffres / GTIN of 8, 12, 13 or 14 digits"
 MSG_WRONG_CHECK = "Clé fausse ; la bonne est / Wrong check digit; it should be "
-MSG_INDICATOR = ("Indicateur : vide ou un chiffre de 0 à %d / Indicator: empty or one digit 0 to %d"
-                 % (MAX_INDICATOR, MAX_INDICATOR))
+MSG_INDICATOR = ("Indicateur : vide ou un chiffre de 0 à %d, comme texte / Indicator: empty or "
+                 "one digit 0 to %d, as text" % (MAX_INDICATOR, MAX_INDICATOR))
 MSG_INDICATOR_GTIN14 = ("Pas d'indicateur avec un GTIN-14 : il a le sien / No indicator with a "
                         "GTIN-14: it has its own")
 MSG_EVEN = "Nombre pair de chiffres / Even number of digits"
@@ -143,18 +143,17 @@ def _indicator_empty(cell):
 
 
 def _indicator_valid(cell):
-    """Empty, one text digit 0-8, or a whole number 0-8 (no leading zero can be lost)."""
+    """Empty, or one text digit 0-8. Text only, as the GTIN: Calc keeps a logical value in a cell
+    formatted as text as the number 1 or 0, Excel as a logical value, so accepting numbers would
+    make TRUE an indicator in one program and not in the other."""
     digits = "".join(str(d) for d in range(MAX_INDICATOR + 1))
-    number = "IF(ISLOGICAL(%s),FALSE,AND(%s>=0,%s<=%d,INT(%s)=%s))" % (
-        cell, cell, cell, MAX_INDICATOR, cell, cell)
     text = 'IF(LEN(%s)=1,ISNUMBER(FIND(%s,"%s")),LEN(%s)=0)' % (cell, cell, digits, cell)
-    return "IF(ISBLANK(%s),TRUE,IF(ISNUMBER(%s),%s,IF(ISTEXT(%s),%s,FALSE)))" % (
-        cell, cell, number, cell, text)
+    return "IF(ISBLANK(%s),TRUE,IF(ISTEXT(%s),%s,FALSE))" % (cell, cell, text)
 
 
 def _indicator_value(cell):
     """The indicator's number, for a valid indicator cell."""
-    return "IF(ISNUMBER(%s),%s,IF(LEN(%s)=0,0,VALUE(%s)))" % (cell, cell, cell, cell)
+    return "IF(LEN(%s)=0,0,VALUE(%s))" % (cell, cell)
 
 
 def gtin_remark(gtin, indicator):
