@@ -442,6 +442,9 @@ def write_all(out_dir, files):
     written = []
     try:
         out_dir.mkdir(parents=True, exist_ok=True)
+        for name in files:
+            if (out_dir / name).is_dir():  # the one thing that would stop a rename
+                raise InputError("%s is a folder" % (out_dir / name))
         for name, data in files.items():
             temporary = out_dir / (".%s.tmp" % name)
             temporary.write_bytes(data)
