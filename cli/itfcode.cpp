@@ -1,10 +1,13 @@
 #include "itfcode.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "code_line.h"
+#include "image_target.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output_stream.h"
@@ -25,68 +28,52 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Where the images go: one file for a single code, or numbered files in a folder.
-class SvgTarget {
-  public:
-    SvgTarget(std::string path, bool folder, const SvgStyle& style)
-        : path_(std::move(path)), folder_(folder), style_(style) {}
-
-    // Draws the code of text number `number`; returns a reason when it cannot.
-    std::optional<std::string> Draw(std::size_t number, std::string_view digits) {
-        std::string file = path_;
-        if (folder_) {
-            char name[32];
-            std::snprintf(name, sizeof name, "%06zu.svg", number);
-            if (file.back() != '/' && file.back() != '\\')
-                file += '/';
-            file += name;
-        } else if (drawn_) {
-            return "--svg FILE draws one code: give a folder for several";
-        }
-        const std::string svg = SvgImage(digits, style_);
-        const File out(platform::OpenFile(file, true));
-        const bool ok = out && std::fwrite(svg.data(), 1, svg.size(), out.get()) == svg.size() &&
-                        std::fflush(out.get()) == 0;
-        if (!ok)
-            return "cannot write the image " + Quoted(file);
-        drawn_ = true;
-        return std::nullopt;
-    }
-
-  private:
-    std::string path_;
-    bool folder_;
-    SvgStyle style_;
-    bool drawn_ = false;
-};
-
 class Encoder {
   public:
     Encoder(const Options& options, OutputStream& out, OutputStream& err,
-            std::optional<SvgTarget>& svg)
-        : options_(options), out_(out), err_(err), svg_(svg) {}
+            std::optional<ImageTarget>& images)
+        : options_(options),
+          rules_{.mode = options.mode, .indicator = options.indicator},
+          roomFactor_(options.withDigits ? 3 : 1),
+          out_(out),
+          err_(err),
+          images_(images) {}
 
-    // Encodes text `number` and writes its line; `kind` is "line" or "argument".
+    // Encodes text `number` and writes its line; `kind` is "line" or "argument". One call of
+    // EncodeLine, so that it is inlined here for every mode.
     void Text(const char* kind, std::size_t number, std::string_view text) {
-        char* room = out_.LineRoom(CodeRoom(text.size()));
-        EncodeLine(text, options_.mode, out_.Charset(), room, result_);
+        char* room = out_.LineRoom(CodeRoom(text.size()) * roomFactor_);
+        EncodeLine(text, rules_, out_.Charset(), room, result_);
         switch (result_.status) {
             case LineStatus::kBlank:
                 out_.EndLine(0);
                 break;
             case LineStatus::kEncoded:
-                if (svg_) {
-                    if (auto reason = svg_->Draw(number, result_.Digits())) {
-                        Refuse(kind, number, 0, *reason);
-                        return;
-                    }
-                }
-                out_.EndLine(result_.code.size());
+                out_.EndLine(roomFactor_ != 1 ? PutDigits(room) : result_.code.size());
+                if (images_)
+                    Draw(kind, number);
                 break;
             case LineStatus::kRefused:
                 Refuse(kind, number, result_.column, result_.reason);
                 break;
         }
+    }
+
+    // Moves the code string at `room` up and writes "digits<TAB>" in front of it; returns the
+    // length of the line. The digits (a GTIN-14, or the text and a check digit) and the tab take
+    // at most twice the code string's room, two bytes a character.
+    [[gnu::noinline]] std::size_t PutDigits(char* room) {
+        const itf::CodeCharset& charset = out_.Charset();
+        const std::size_t prefix = (result_.DigitCount() + 1) * charset['0'].length;
+        std::memmove(room + prefix, result_.code.data(), result_.code.size());
+        char* at = room;
+        const auto put = [&](char c) {
+            const itf::CodeCharacter& character = charset[static_cast<unsigned char>(c)];
+            for (unsigned k = 0; k < character.length; ++k) *at++ = character.bytes[k];
+        };
+        for (const char digit : result_.Digits()) put(digit);
+        put('\t');
+        return prefix + result_.code.size();
     }
 
     // Writes the empty line of a refused text and the message that says why, e.g.
@@ -105,10 +92,23 @@ class Encoder {
     bool AnyRefused() const { return refused_; }
 
   private:
+    // An image that is not made costs the text line nothing.
+    void Draw(const char* kind, std::size_t number) {
+        const ImageTarget::Drawn drawn = images_->Draw(number, result_.Digits());
+        if (drawn.ok)
+            return;
+        if (!drawn.message.empty())
+            err_.TextLine(std::string(kind) + " " + std::to_string(number) + ": " + drawn.message);
+        refused_ = true;
+    }
+
     const Options& options_;
+    LineRules rules_;
+    // The room of a line in code strings' rooms: three with the digits in front (see PutDigits).
+    std::size_t roomFactor_;
     OutputStream& out_;
     OutputStream& err_;
-    std::optional<SvgTarget>& svg_;
+    std::optional<ImageTarget>& images_;
     LineResult result_;
     bool refused_ = false;
 };
@@ -149,17 +149,14 @@ int Run(std::span<const std::string> args) {
         return out.Flush() ? kExitAllEncoded : kExitUsage;
     }
 
-    std::optional<SvgTarget> svg;
+    std::optional<ImageTarget> images;
     if (options.svgPath) {
-        const std::string& path = *options.svgPath;
-        const bool folder =
-            platform::IsDirectory(path) || path.back() == '/' || path.back() == '\\';
-        if (folder && !platform::MakeDirectory(path)) {
-            return UsageError("cannot create the folder " + Quoted(path));
-        }
-        svg.emplace(
-            path, folder,
-            SvgStyle{.moduleMm = options.moduleMm, .bearer = options.bearer, .text = options.text});
+        const SvgStyle style{
+            .moduleMm = options.moduleMm, .bearer = options.bearer, .text = options.text};
+        images.emplace("--svg", *options.svgPath, "svg",
+                       [style](std::string_view digits) { return SvgImage(digits, style); });
+        if (auto error = images->Prepare())
+            return UsageError(*error);
     }
 
     File inputFile;
@@ -171,7 +168,7 @@ int Run(std::span<const std::string> args) {
 
     OutputStream out(stdout, options.encoding, interactive);
     OutputStream err(stderr, Encoding::kUtf8, interactive);
-    Encoder encoder(options, out, err, svg);
+    Encoder encoder(options, out, err, images);
 
     bool readFailed = false;
     if (!options.codes.empty()) {

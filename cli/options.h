@@ -22,6 +22,8 @@ inline constexpr double kMaxModuleMm = 10.0;
 
 struct Options {
     Mode mode = Mode::kPlain;
+    std::optional<int> indicator;  // --indicator, with --gtin only
+    bool withDigits = false;       // each line the digits encoded, a tab and the code string
     Encoding encoding = Encoding::kUtf8;
     std::optional<std::string> inputPath;
     std::optional<std::string> svgPath;
