@@ -17,12 +17,14 @@ test_packages=(
     xdotool imagemagick
     fonts-ocr-b python3-pil tesseract-ocr tesseract-ocr-eng poppler-utils libreoffice-writer
     libreoffice-calc python3-openpyxl python3-odf python3-lxml
-    librsvg2-bin python3-pefile zint hyperfine time
+    librsvg2-bin python3-pefile zint hyperfine time python3-zxing-cpp
+    # The fonts' WOFF2 (font/make_fonts.py).
+    python3-brotli
     # The encoder for JavaScript and the label page (preset wasm): Debian's emscripten, whose
     # optimizer needs node-acorn; Chromium for the page's tests (Playwright drives it, never a
-    # browser of its own); the label templates the sheets are checked with; zxing-cpp and numpy
-    # to read the labels back.
-    emscripten node-acorn chromium glabels-data python3-zxing-cpp python3-numpy
+    # browser of its own); the label templates the sheets are checked with; numpy to measure the
+    # labels read back.
+    emscripten node-acorn chromium glabels-data python3-numpy
 )
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(
