@@ -28,7 +28,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // Where the images go: one file for a single code, or numbered files in a folder.
 class SvgTarget {
   public:
-    SvgTarget(std::string path, bool folder, const SvgStyle& style)
+    SvgTarget(std::string path, bool folder, const itf::SymbolStyle& style)
         : path_(std::move(path)), folder_(folder), style_(style) {}
 
     // Draws the code of text number `number`; returns a reason when it cannot.
@@ -56,7 +56,7 @@ class SvgTarget {
   private:
     std::string path_;
     bool folder_;
-    SvgStyle style_;
+    itf::SymbolStyle style_;
     bool drawn_ = false;
 };
 
@@ -157,9 +157,11 @@ int Run(std::span<const std::string> args) {
         if (folder && !platform::MakeDirectory(path)) {
             return UsageError("cannot create the folder " + Quoted(path));
         }
-        svg.emplace(
-            path, folder,
-            SvgStyle{.moduleMm = options.moduleMm, .bearer = options.bearer, .text = options.text});
+        itf::SymbolStyle style;
+        style.moduleMm = options.moduleMm;
+        style.bearer = options.bearer;
+        style.text = options.text;
+        svg.emplace(path, folder, style);
     }
 
     File inputFile;

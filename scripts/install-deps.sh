@@ -5,13 +5,13 @@ set -euo pipefail
 
 run_packages=(
     cmake ninja-build g++ pkg-config
-    g++-mingw-w64-x86-64-posix mingw-w64-tools
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
     wine wine64 fonts-wine fonts-liberation fonts-dejavu-core
     xvfb xauth x11-utils
 )
 test_packages=(
     googletest libbenchmark-dev
-    python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools
+    python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools zlib1g-dev
     python3-pefile python3-pil icoutils
     clang
     xdotool imagemagick
