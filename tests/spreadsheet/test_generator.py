@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """make_workbooks.py: the font family follows the .ttf files that exist, a missing font or an
-encoder header it cannot read stops it with a clear message, and README.md shows the formulas
+encoder header it cannot read stops it with a clear message, and docs/spreadsheets.md shows the formulas
 the workbooks hold."""
 
 import shutil
@@ -86,10 +86,10 @@ class EncoderHeader(unittest.TestCase):
                 self.assertIn("encoder header", str(caught.exception))
 
 
-class Readme(unittest.TestCase):
-    def test_readme_shows_the_formulas_of_the_workbook(self):
+class Manual(unittest.TestCase):
+    def test_manual_shows_the_formulas_of_the_workbook(self):
         import make_workbooks
-        lines = (ROOT / "README.md").read_text(encoding="utf-8").splitlines()
+        lines = (ROOT / "docs" / "spreadsheets.md").read_text(encoding="utf-8").splitlines()
         for title, formula in make_workbooks.formulas_for_typing("A2"):
             with self.subTest(title):
                 self.assertIn(formula, lines)
