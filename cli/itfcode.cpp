@@ -1,5 +1,6 @@
 #include "itfcode.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -9,6 +10,8 @@
 #include "options.h"
 #include "output_stream.h"
 #include "platform.h"
+#include "png_writer.h"
+#include "raster.h"
 #include "svg_image.h"
 #include "version.h"
 
@@ -25,27 +28,28 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Where the images go: one file for a single code, or numbered files in a folder.
-class SvgTarget {
+// Where the images of one kind go: one file for a single code, or numbered files in a folder.
+class ImageTarget {
   public:
-    SvgTarget(std::string path, bool folder, const itf::SymbolStyle& style)
-        : path_(std::move(path)), folder_(folder), style_(style) {}
+    // `option` is --svg or --png, `extension` the numbered files' (".svg").
+    ImageTarget(std::string path, bool folder, const char* option, const char* extension)
+        : path_(std::move(path)), folder_(folder), option_(option), extension_(extension) {}
 
-    // Draws the code of text number `number`; returns a reason when it cannot.
-    std::optional<std::string> Draw(std::size_t number, std::string_view digits) {
+    // Writes the image of text number `number`; returns a reason when it cannot.
+    std::optional<std::string> Write(std::size_t number, std::string_view image) {
         std::string file = path_;
         if (folder_) {
             char name[32];
-            std::snprintf(name, sizeof name, "%06zu.svg", number);
+            std::snprintf(name, sizeof name, "%06zu%s", number, extension_);
             if (file.back() != '/' && file.back() != '\\')
                 file += '/';
             file += name;
         } else if (drawn_) {
-            return "--svg FILE draws one code: give a folder for several";
+            return std::string(option_) + " FILE draws one code: give a folder for several";
         }
-        const std::string svg = SvgImage(digits, style_);
         const File out(platform::OpenFile(file, true));
-        const bool ok = out && std::fwrite(svg.data(), 1, svg.size(), out.get()) == svg.size() &&
+        const bool ok = out &&
+                        std::fwrite(image.data(), 1, image.size(), out.get()) == image.size() &&
                         std::fflush(out.get()) == 0;
         if (!ok)
             return "cannot write the image " + Quoted(file);
@@ -56,15 +60,67 @@ class SvgTarget {
   private:
     std::string path_;
     bool folder_;
-    itf::SymbolStyle style_;
+    const char* option_;
+    const char* extension_;
     bool drawn_ = false;
+};
+
+// The images of each code encoded: SVG, PNG or both.
+class Images {
+  public:
+    explicit Images(const ImageSettings& settings) : settings_(settings) {}
+
+    // Opens the target of --svg or --png at `path`; returns false when its folder cannot be made.
+    bool Open(std::optional<ImageTarget>& target, const std::string& path, const char* option,
+              const char* extension) {
+        const bool folder =
+            platform::IsDirectory(path) || path.back() == '/' || path.back() == '\\';
+        if (folder && !platform::MakeDirectory(path))
+            return false;
+        target.emplace(path, folder, option, extension);
+        return true;
+    }
+    std::optional<ImageTarget>& Svg() { return svg_; }
+    std::optional<ImageTarget>& Png() { return png_; }
+
+    // Draws `digits` into every target; returns a reason when an image cannot be made.
+    std::optional<std::string> Draw(std::size_t number, std::string_view digits) {
+        if (svg_) {
+            if (auto reason = svg_->Write(number, SvgImage(digits, settings_.svg)))
+                return reason;
+        }
+        if (png_ && settings_.png) {
+            const PngSettings& png = *settings_.png;
+            const itf::SymbolLayout layout = itf::LayOutSymbol(digits, png.style);
+            const double width = layout.width * png.dotsPerModule;
+            const double height = layout.height * png.dotsPerModule;
+            if (width * height > kMaxPngPixels) {
+                return "the PNG would be " + std::to_string(std::lround(width)) + " x " +
+                       std::to_string(std::lround(height)) +
+                       " pixels, too many: lower --dpi or --x-mm";
+            }
+            const itf::Raster raster =
+                itf::DrawRaster(layout, png.dotsPerModule, png.barReductionDots);
+            if (auto reason = png_->Write(number, itf::PngImage(raster, png.depth, png.dpi)))
+                return reason;
+        }
+        return std::nullopt;
+    }
+    bool Any() const { return svg_ || png_; }
+
+  private:
+    // About 134 million pixels, 128 MB while it is drawn.
+    static constexpr double kMaxPngPixels = 1 << 27;
+
+    const ImageSettings& settings_;
+    std::optional<ImageTarget> svg_;
+    std::optional<ImageTarget> png_;
 };
 
 class Encoder {
   public:
-    Encoder(const Options& options, OutputStream& out, OutputStream& err,
-            std::optional<SvgTarget>& svg)
-        : options_(options), out_(out), err_(err), svg_(svg) {}
+    Encoder(const Options& options, OutputStream& out, OutputStream& err, Images& images)
+        : options_(options), out_(out), err_(err), images_(images) {}
 
     // Encodes text `number` and writes its line; `kind` is "line" or "argument".
     void Text(const char* kind, std::size_t number, std::string_view text) {
@@ -75,8 +131,8 @@ class Encoder {
                 out_.EndLine(0);
                 break;
             case LineStatus::kEncoded:
-                if (svg_) {
-                    if (auto reason = svg_->Draw(number, result_.Digits())) {
+                if (images_.Any()) {
+                    if (auto reason = images_.Draw(number, result_.Digits())) {
                         Refuse(kind, number, 0, *reason);
                         return;
                     }
@@ -108,7 +164,7 @@ class Encoder {
     const Options& options_;
     OutputStream& out_;
     OutputStream& err_;
-    std::optional<SvgTarget>& svg_;
+    Images& images_;
     LineResult result_;
     bool refused_ = false;
 };
@@ -149,20 +205,11 @@ int Run(std::span<const std::string> args) {
         return out.Flush() ? kExitAllEncoded : kExitUsage;
     }
 
-    std::optional<SvgTarget> svg;
-    if (options.svgPath) {
-        const std::string& path = *options.svgPath;
-        const bool folder =
-            platform::IsDirectory(path) || path.back() == '/' || path.back() == '\\';
-        if (folder && !platform::MakeDirectory(path)) {
-            return UsageError("cannot create the folder " + Quoted(path));
-        }
-        itf::SymbolStyle style;
-        style.moduleMm = options.moduleMm;
-        style.bearer = options.bearer;
-        style.text = options.text;
-        svg.emplace(path, folder, style);
-    }
+    Images images(parsed.images);
+    if (options.svgPath && !images.Open(images.Svg(), *options.svgPath, "--svg", ".svg"))
+        return UsageError("cannot create the folder " + Quoted(*options.svgPath));
+    if (options.pngPath && !images.Open(images.Png(), *options.pngPath, "--png", ".png"))
+        return UsageError("cannot create the folder " + Quoted(*options.pngPath));
 
     File inputFile;
     if (options.inputPath) {
@@ -173,7 +220,8 @@ int Run(std::span<const std::string> args) {
 
     OutputStream out(stdout, options.encoding, interactive);
     OutputStream err(stderr, Encoding::kUtf8, interactive);
-    Encoder encoder(options, out, err, svg);
+    for (const std::string& note : parsed.images.notes) err.TextLine("itfcode: " + note);
+    Encoder encoder(options, out, err, images);
 
     bool readFailed = false;
     if (!options.codes.empty()) {
