@@ -15,7 +15,7 @@ namespace itfcode {
 struct Options;
 
 // The modes whose images are ITF-14 symbols, drawn to GS1's sizes unless told otherwise.
-constexpr bool IsGs1Mode(Mode mode) { return mode == Mode::kItf14; }
+constexpr bool IsGs1Mode(Mode mode) { return mode == Mode::kItf14 || mode == Mode::kGtin; }
 
 struct PngSettings {
     itf::SymbolStyle style;  // in modules of the module drawn, every length a whole number of dots

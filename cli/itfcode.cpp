@@ -1,7 +1,9 @@
 #include "itfcode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -120,29 +122,77 @@ class Images {
 class Encoder {
   public:
     Encoder(const Options& options, OutputStream& out, OutputStream& err, Images& images)
-        : options_(options), out_(out), err_(err), images_(images) {}
+        : options_(options),
+          rules_{.mode = options.mode, .indicator = options.indicator},
+          out_(out),
+          err_(err),
+          images_(images) {}
 
     // Encodes text `number` and writes its line; `kind` is "line" or "argument".
     void Text(const char* kind, std::size_t number, std::string_view text) {
+        if (options_.withDigits) {
+            TextWithDigits(kind, number, text);
+            return;
+        }
         char* room = out_.LineRoom(CodeRoom(text.size()));
-        EncodeLine(text, options_.mode, out_.Charset(), room, result_);
+        EncodeLine(text, rules_, out_.Charset(), room, result_);
         switch (result_.status) {
             case LineStatus::kBlank:
                 out_.EndLine(0);
                 break;
             case LineStatus::kEncoded:
-                if (images_.Any()) {
-                    if (auto reason = images_.Draw(number, result_.Digits())) {
-                        Refuse(kind, number, 0, *reason);
-                        return;
-                    }
-                }
-                out_.EndLine(result_.code.size());
+                if (Drawn(kind, number))
+                    out_.EndLine(result_.code.size());
                 break;
             case LineStatus::kRefused:
                 Refuse(kind, number, result_.column, result_.reason);
                 break;
         }
+    }
+
+    // The same with the line "digits<TAB>code". The code string is written after room for the
+    // most digits the text can give, then moved up behind the digits once their count is known.
+    void TextWithDigits(const char* kind, std::size_t number, std::string_view text) {
+        const itf::CodeCharset& charset = out_.Charset();
+        const std::size_t width = charset['0'].length;  // bytes of a digit or a tab
+        const std::size_t prefixRoom = (std::max(text.size() + 1, kGtin14Digits) + 1) * width;
+        char* room = out_.LineRoom(prefixRoom + CodeRoom(text.size()));
+        EncodeLine(text, rules_, charset, room + prefixRoom, result_);
+        switch (result_.status) {
+            case LineStatus::kBlank:
+                out_.EndLine(0);
+                break;
+            case LineStatus::kEncoded: {
+                if (!Drawn(kind, number))
+                    return;
+                const std::size_t prefix = (result_.DigitCount() + 1) * width;
+                std::memmove(room + prefix, result_.code.data(), result_.code.size());
+                char* at = room;
+                const auto put = [&](char c) {
+                    const itf::CodeCharacter& character = charset[static_cast<unsigned char>(c)];
+                    for (unsigned k = 0; k < character.length; ++k) *at++ = character.bytes[k];
+                };
+                for (const char digit : result_.Digits()) put(digit);
+                put('\t');
+                out_.EndLine(prefix + result_.code.size());
+                break;
+            }
+            case LineStatus::kRefused:
+                Refuse(kind, number, result_.column, result_.reason);
+                break;
+        }
+    }
+
+    // Draws the image of an encoded text, if asked; false when it could not and the text is
+    // refused for it.
+    bool Drawn(const char* kind, std::size_t number) {
+        if (images_.Any()) {
+            if (auto reason = images_.Draw(number, result_.Digits())) {
+                Refuse(kind, number, 0, *reason);
+                return false;
+            }
+        }
+        return true;
     }
 
     // Writes the empty line of a refused text and the message that says why, e.g.
@@ -162,6 +212,7 @@ class Encoder {
 
   private:
     const Options& options_;
+    LineRules rules_;
     OutputStream& out_;
     OutputStream& err_;
     Images& images_;

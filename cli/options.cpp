@@ -12,7 +12,15 @@ const char kUsageText[] =
     "standard input (or of --input FILE), one per line, for the Barlab ITF fonts.\n"
     "\n"
     "  --check              append the modulo-10 check digit\n"
-    "  --itf14              GTIN-14: 13 digits get their check digit, 14 have it verified\n"
+    "  --gtin               take a GTIN-8, GTIN-12, GTIN-13 or GTIN-14, each with its own\n"
+    "                       check digit (verified), and write the ITF-14 of its GTIN-14\n"
+    "  --indicator D        with --gtin: the indicator digit D (0-8, the packaging level)\n"
+    "                       in front of a GTIN-8/12/13, with a new check digit; without it\n"
+    "                       the GTIN is only padded with zeros; a GTIN-14 line is refused\n"
+    "  --itf14              ITF-14 of 13 digits WITHOUT a check digit (it is added) or of\n"
+    "                       14 digits with it (verified); a GTIN-13 goes to --gtin\n"
+    "  --with-digits        write the digits encoded (the GTIN-14 with --gtin or --itf14),\n"
+    "                       a tab, then the code string\n"
     "  --encoding ENC       output encoding: utf-8 (default), utf-16le or cp1252\n"
     "  --input FILE         read the lines of FILE instead of standard input\n"
     "  --svg PATH           also draw each code as an SVG image: PATH is the file for one\n"
@@ -108,6 +116,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     Options& o = parsed.options;
     bool check = false;
     bool itf14 = false;
+    bool gtin = false;
     bool optionsEnded = false;
     bool dpiGiven = false;
     bool depthGiven = false;
@@ -136,7 +145,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         const bool takesValue = name == "--encoding" || name == "--input" || name == "--svg" ||
                                 name == "--png" || name == "--x-mm" || name == "--height-mm" ||
                                 name == "--bearer-mm" || name == "--dpi" || name == "--bwr" ||
-                                name == "--bwr-mm" || name == "--depth";
+                                name == "--bwr-mm" || name == "--depth" || name == "--indicator";
         if (inlineValue && !takesValue) {
             return fail("option " + Quoted(name) + " takes no value");
         }
@@ -155,6 +164,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             check = true;
         } else if (name == "--itf14") {
             itf14 = true;
+        } else if (name == "--gtin") {
+            gtin = true;
+        } else if (name == "--with-digits") {
+            o.withDigits = true;
+        } else if (name == "--indicator") {
+            if (value.size() != 1 || value[0] < '0' || value[0] > '0' + kMaxIndicator) {
+                return fail("--indicator takes one digit 0-8, the packaging level; got " +
+                            Quoted(value));
+            }
+            o.indicator = value[0] - '0';
         } else if (name == "--bearer") {
             o.bearer = true;
         } else if (name == "--text") {
@@ -236,7 +255,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (check && itf14) {
         return fail("--check and --itf14 do not go together: --itf14 computes the check digit");
     }
-    o.mode = itf14 ? Mode::kItf14 : check ? Mode::kCheck : Mode::kPlain;
+    if (gtin && (check || itf14)) {
+        return fail(std::string("--gtin and ") + (check ? "--check" : "--itf14") +
+                    " do not go together: --gtin takes a GTIN with its own check digit");
+    }
+    if (o.indicator && !gtin) {
+        return fail("--indicator is for --gtin: it puts a GTIN-8, -12 or -13 into a GTIN-14");
+    }
+    o.mode = gtin ? Mode::kGtin : itf14 ? Mode::kItf14 : check ? Mode::kCheck : Mode::kPlain;
     if (o.inputPath && !o.codes.empty()) {
         return fail("give DIGITS arguments or --input FILE, not both");
     }

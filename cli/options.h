@@ -29,6 +29,8 @@ inline constexpr int kMinDpi = 72, kMaxDpi = 2400, kDefaultDpi = 300;
 
 struct Options {
     Mode mode = Mode::kPlain;
+    std::optional<int> indicator;  // --indicator, with --gtin only
+    bool withDigits = false;       // each line the digits encoded, a tab and the code string
     Encoding encoding = Encoding::kUtf8;
     std::optional<std::string> inputPath;
     std::optional<std::string> svgPath;
