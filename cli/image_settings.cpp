@@ -55,8 +55,9 @@ ImageSettings ResolveImageSettings(const Options& o) {
     };
     const bool gs1 = IsGs1Mode(o.mode);
     const bool limits = gs1 && !o.noGs1Limits;
-    const double moduleMm =
-        o.moduleGiven ? o.moduleMm : gs1 ? itf::kGs1Itf14MinModuleMm : kDefaultModuleMm;
+    const double moduleMm = o.moduleGiven ? o.moduleMm
+                            : gs1         ? itf::kGs1Itf14MinModuleMm
+                                          : kDefaultModuleMm;
 
     if (limits && moduleMm < itf::kGs1Itf14MinModuleMm - 1e-9) {
         return fail("--x-mm " + Value(moduleMm) + " is under GS1's minimum of " +
@@ -80,7 +81,7 @@ ImageSettings ResolveImageSettings(const Options& o) {
 
     // --bwr counts the PNG's dots; the SVG then takes the same length in mm.
     const double dotsPerMm = o.dpi / kMmPerInch;
-    const double reductionMm = o.barReductionMm          ? *o.barReductionMm
+    const double reductionMm = o.barReductionMm     ? *o.barReductionMm
                                : o.barReductionDots ? *o.barReductionDots / dotsPerMm
                                                     : 0;
 
@@ -92,8 +93,12 @@ ImageSettings ResolveImageSettings(const Options& o) {
     settings.svg.barReductionModules = reductionMm / moduleMm;
     if (o.svgPath && reductionMm >= moduleMm) {
         return fail(o.barReductionMm
-                        ? "--bwr-mm " + Value(reductionMm) + " leaves no narrow bar at a module of " + Mm(moduleMm)
-                        : "--bwr " + std::to_string(*o.barReductionDots) + " at " + std::to_string(o.dpi) + " dpi is " + Mm(reductionMm) + ", which leaves no narrow bar of the SVG at a module of " + Mm(moduleMm));
+                        ? "--bwr-mm " + Value(reductionMm) +
+                              " leaves no narrow bar at a module of " + Mm(moduleMm)
+                        : "--bwr " + std::to_string(*o.barReductionDots) + " at " +
+                              std::to_string(o.dpi) + " dpi is " + Mm(reductionMm) +
+                              ", which leaves no narrow bar of the SVG at a module of " +
+                              Mm(moduleMm));
     }
     if (!o.pngPath)
         return settings;
@@ -129,14 +134,15 @@ ImageSettings ResolveImageSettings(const Options& o) {
     const double reductionDrawnMm = static_cast<double>(reductionDots) / dotsPerMm;
     if (o.barReductionMm && DiffersByOnePercent(reductionDrawnMm, reductionMm)) {
         settings.notes.push_back("the PNG's bar width reduction is " + Dots(reductionDots) +
-                                 " at " + std::to_string(o.dpi) + " dpi, " +
-                                 Mm(reductionDrawnMm) + " (" + Mm(reductionMm) + " asked)");
+                                 " at " + std::to_string(o.dpi) + " dpi, " + Mm(reductionDrawnMm) +
+                                 " (" + Mm(reductionMm) + " asked)");
     }
     if (reductionDots >= dotsPerModule) {
         return fail(std::string(o.barReductionMm ? "--bwr-mm" : "--bwr") + " takes " +
-                    Dots(reductionDots) + " off every bar, which leaves a narrow bar under one "
-                    "dot: the PNG's module is " + Dots(dotsPerModule) + " at " +
-                    std::to_string(o.dpi) + " dpi");
+                    Dots(reductionDots) +
+                    " off every bar, which leaves a narrow bar under one "
+                    "dot: the PNG's module is " +
+                    Dots(dotsPerModule) + " at " + std::to_string(o.dpi) + " dpi");
     }
     png.barReductionDots = static_cast<int>(reductionDots);
     settings.png = png;

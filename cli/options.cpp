@@ -80,8 +80,7 @@ std::optional<double> ParseNumber(std::string_view text, double least, double mo
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value < least ||
-        value > most) {
+    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value < least || value > most) {
         return std::nullopt;
     }
     return value;
@@ -267,15 +266,15 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         return fail("give DIGITS arguments or --input FILE, not both");
     }
     if (!o.svgPath && !o.pngPath) {
-        const char* option = o.bearer                   ? "--bearer"
-                             : o.text                   ? "--text"
-                             : o.moduleGiven            ? "--x-mm"
-                             : o.barHeightMm            ? "--height-mm"
-                             : o.bearerMm               ? "--bearer-mm"
-                             : o.noText                 ? "--no-text"
-                             : o.noGs1Limits            ? "--no-gs1-limits"
-                             : o.barReductionMm         ? "--bwr-mm"
-                                                        : nullptr;
+        const char* option = o.bearer           ? "--bearer"
+                             : o.text           ? "--text"
+                             : o.moduleGiven    ? "--x-mm"
+                             : o.barHeightMm    ? "--height-mm"
+                             : o.bearerMm       ? "--bearer-mm"
+                             : o.noText         ? "--no-text"
+                             : o.noGs1Limits    ? "--no-gs1-limits"
+                             : o.barReductionMm ? "--bwr-mm"
+                                                : nullptr;
         if (option)
             return fail(std::string(option) + " is for the image: add --svg PATH or --png PATH");
     }

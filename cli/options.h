@@ -36,16 +36,16 @@ struct Options {
     std::optional<std::string> svgPath;
     std::optional<std::string> pngPath;
     double moduleMm = kDefaultModuleMm;
-    bool moduleGiven = false;             // --x-mm, else the mode's default
-    std::optional<double> barHeightMm;    // --height-mm
+    bool moduleGiven = false;           // --x-mm, else the mode's default
+    std::optional<double> barHeightMm;  // --height-mm
     bool bearer = false;
-    std::optional<double> bearerMm;       // --bearer-mm (the frame is then drawn)
+    std::optional<double> bearerMm;  // --bearer-mm (the frame is then drawn)
     bool text = false;
     bool noText = false;
     std::optional<double> barReductionMm;  // --bwr-mm
     std::optional<int> barReductionDots;   // --bwr
     int dpi = kDefaultDpi;
-    int pngBits = 1;                      // --depth: 1 or 8
+    int pngBits = 1;  // --depth: 1 or 8
     bool noGs1Limits = false;
     bool help = false;
     bool version = false;
@@ -55,7 +55,7 @@ struct Options {
 struct ParsedCommandLine {
     Options options;
     ImageSettings images;  // with --svg or --png
-    std::string error;  // empty when the command line is valid
+    std::string error;     // empty when the command line is valid
 };
 
 // Parses the arguments after the program name. Never throws on bad input: every problem is a

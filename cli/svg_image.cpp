@@ -20,8 +20,8 @@ std::string Number(double value, int decimals = 4) {
 }
 
 void Rect(std::string& svg, const itf::LayoutRect& r) {
-    svg += "<rect x=\"" + Number(r.x) + "\" y=\"" + Number(r.y) + "\" width=\"" +
-           Number(r.width) + "\" height=\"" + Number(r.height) + "\"/>\n";
+    svg += "<rect x=\"" + Number(r.x) + "\" y=\"" + Number(r.y) + "\" width=\"" + Number(r.width) +
+           "\" height=\"" + Number(r.height) + "\"/>\n";
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ std::string SvgImage(std::string_view digits, const itf::SymbolStyle& style) {
         const std::string scale = Number(layout.digitScale, 7);
         svg += "<g fill=\"#000\">\n";
         for (const itf::LayoutDigit& digit : layout.digits) {
-            svg += "<path transform=\"matrix(" + scale + " 0 0 -" + scale + " " +
-                   Number(digit.x) + " " + Number(digit.baseline) + ")\" d=\"" +
+            svg += "<path transform=\"matrix(" + scale + " 0 0 -" + scale + " " + Number(digit.x) +
+                   " " + Number(digit.baseline) + ")\" d=\"" +
                    itf::ocrb::kDigitPaths[digit.digit - '0'] + "\"/>\n";
         }
         svg += "</g>\n";

@@ -92,8 +92,8 @@ class PathReader {
 const std::vector<OutlineCommand>& DigitOutline(char digit) {
     static const std::array<std::vector<OutlineCommand>, 10> outlines = [] {
         std::array<std::vector<OutlineCommand>, 10> all;
-        for (int d = 0; d < 10; ++d) all[static_cast<std::size_t>(d)] =
-            PathReader(kDigitPaths[d]).Read();
+        for (int d = 0; d < 10; ++d)
+            all[static_cast<std::size_t>(d)] = PathReader(kDigitPaths[d]).Read();
         return all;
     }();
     static const std::vector<OutlineCommand> none;

@@ -11,8 +11,7 @@ namespace itf {
 namespace {
 
 void PutUint32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>((value >> shift) & 0xFF);
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
 // A chunk: its length, type, data and the CRC of type and data.

@@ -64,11 +64,10 @@ class OutlineFiller {
                                              p2 = map(c.points[1]), p3 = map(c.points[2]);
                     for (int i = 1; i <= kCurveSteps; ++i) {
                         const double t = static_cast<double>(i) / kCurveSteps, u = 1 - t;
-                        const ocrb::OutlinePoint next{
-                            u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x +
-                                t * t * t * p3.x,
-                            u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y +
-                                t * t * t * p3.y};
+                        const ocrb::OutlinePoint next{u * u * u * p0.x + 3 * u * u * t * p1.x +
+                                                          3 * u * t * t * p2.x + t * t * t * p3.x,
+                                                      u * u * u * p0.y + 3 * u * u * t * p1.y +
+                                                          3 * u * t * t * p2.y + t * t * t * p3.y};
                         Line(current, next);
                         current = next;
                     }
@@ -103,8 +102,8 @@ class OutlineFiller {
                 crossings.clear();
                 for (const Edge& e : edges_) {
                     if (y >= e.y0 && y < e.y1) {
-                        crossings.emplace_back(
-                            e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.winding);
+                        crossings.emplace_back(e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0),
+                                               e.winding);
                     }
                 }
                 std::sort(crossings.begin(), crossings.end());
@@ -115,8 +114,8 @@ class OutlineFiller {
                         CoverSpan(coverage, crossings[i].first, crossings[i + 1].first);
                 }
             }
-            auto* pixels = raster.pixels.data() + static_cast<std::size_t>(row) *
-                                                      static_cast<std::size_t>(raster.width);
+            auto* pixels = raster.pixels.data() +
+                           static_cast<std::size_t>(row) * static_cast<std::size_t>(raster.width);
             for (std::size_t x = 0; x < coverage.size(); ++x) {
                 constexpr int kAll = kSamples * kSamples;
                 const int light = 255 - (coverage[x] * 255 + kAll / 2) / kAll;
