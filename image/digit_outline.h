@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ocrb_digits.h"
+
 namespace itf::ocrb {
 
 struct OutlinePoint {

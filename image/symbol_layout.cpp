@@ -82,10 +82,10 @@ SymbolLayout LayOutSymbol(std::string_view digits, const SymbolStyle& style) {
     // they shrink to fit its width, quiet zones included.
     if (style.text) {
         layout.textTop = layout.height + kTextClearanceModules;
-        layout.textHeight = kTextDigitModules;
         const double available = 2 * quiet + patternWidth;
         const double textWidth = static_cast<double>(digits.size()) * ocrb::kDigitAdvance;
         layout.digitScale = std::min(kTextDigitModules / ocrb::kDigitTop, available / textWidth);
+        layout.textHeight = (ocrb::kDigitTop - ocrb::kDigitBottom) * layout.digitScale;
         layout.height = layout.textTop + kTextDigitModules + kTextClearanceModules;
 
         const double advance = ocrb::kDigitAdvance * layout.digitScale;

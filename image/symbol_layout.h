@@ -53,8 +53,10 @@ struct SymbolLayout {
     std::vector<LayoutRect> bearers;  // top, bottom, left, right; none without the frame
     std::vector<LayoutDigit> digits;  // the clear text, from left to right; none without it
     double digitScale = 0;            // modules per font unit of the outlines
-    // The light band that holds the clear text (empty without it): the digits are at most
-    // kTextDigitModules tall, kTextClearanceModules under the bars or the frame.
+    // The band the clear text's ink lies in (none without it): from the top of the digits,
+    // kTextClearanceModules under the bars or the frame, to the bottom of their round strokes,
+    // a little under the baseline. The digits are kTextDigitModules from top to baseline, unless
+    // shrunk to fit the symbol's width.
     double textTop = 0;
     double textHeight = 0;
 

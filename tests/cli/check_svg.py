@@ -10,6 +10,7 @@ Usage: check_svg.py PROGRAM
 
 import math
 import os
+import random
 import re
 import subprocess
 import sys
@@ -196,6 +197,42 @@ def check_gs1(program, work):
            "GS1, --no-text: the framed symbol without the clear text")
 
 
+def zint_modules(digits):
+    """The symbol's modules, 1 dark and 0 light, from start to stop, as zint draws them."""
+    done = subprocess.run(["zint", "-b", "3", "--dump", "-d", digits], capture_output=True,
+                          text=True, check=True)
+    # Hexadecimal groups of 4 bits a digit; the last group may be short.
+    bits = "".join(bin(int(group, 16))[2:].zfill(4 * len(group)) for group in done.stdout.split())
+    return bits.rstrip("0")
+
+
+def svg_modules(path):
+    """The same from the bars of an unframed image: one module a unit of the viewBox."""
+    root = etree.parse(path).getroot()
+    bars = root.find("{%s}g" % SVG_NS).findall("{%s}rect" % SVG_NS)
+    left = int(float(bars[0].get("x")))
+    cells = ["0"] * int(float(root.get("viewBox").split()[2]))
+    for bar in bars:
+        x, width = int(float(bar.get("x"))), int(float(bar.get("width")))
+        cells[x:x + width] = ["1"] * width
+    return "".join(cells[left:]).rstrip("0"), left
+
+
+def check_against_zint(program, work):
+    """Random codes of every even length up to 30: the bars are zint's modules, after a quiet
+    zone of 10."""
+    rng = random.Random(15)
+    wrong = []
+    for n in range(40):
+        digits = "".join(rng.choice("0123456789") for _ in range(2 * (1 + n % 15)))
+        svg = os.path.join(work, "zint-%d.svg" % n)
+        run(program, ["--svg", svg, digits], work)
+        modules, left = svg_modules(svg)
+        if modules != zint_modules(digits) or left != QUIET:
+            wrong.append(digits)
+    expect(not wrong, "the bars of 40 random codes are zint's modules (%s)" % wrong)
+
+
 def check_bar_reduction(program, work):
     """--bwr-mm takes as much off every bar, half at each edge, and adds it to every space."""
     widths = {}
@@ -257,6 +294,7 @@ def main():
         os.mkdir(gs1)
         check_gs1(program, gs1)
         check_bar_reduction(program, work)
+        check_against_zint(program, work)
 
         # A batch: numbered files by line, none for a refused or blank line.
         done = run(program, ["--svg", "batch/", "--itf14"], work,
