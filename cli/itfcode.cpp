@@ -1,19 +1,19 @@
 #include "itfcode.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "code_line.h"
+#include "image_target.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output_stream.h"
 #include "platform.h"
-#include "png_writer.h"
-#include "raster.h"
+#include "png_image.h"
 #include "svg_image.h"
 #include "version.h"
 
@@ -30,98 +30,10 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Where the images of one kind go: one file for a single code, or numbered files in a folder.
-class ImageTarget {
-  public:
-    // `option` is --svg or --png, `extension` the numbered files' (".svg").
-    ImageTarget(std::string path, bool folder, const char* option, const char* extension)
-        : path_(std::move(path)), folder_(folder), option_(option), extension_(extension) {}
-
-    // Writes the image of text number `number`; returns a reason when it cannot.
-    std::optional<std::string> Write(std::size_t number, std::string_view image) {
-        std::string file = path_;
-        if (folder_) {
-            char name[32];
-            std::snprintf(name, sizeof name, "%06zu%s", number, extension_);
-            if (file.back() != '/' && file.back() != '\\')
-                file += '/';
-            file += name;
-        } else if (drawn_) {
-            return std::string(option_) + " FILE draws one code: give a folder for several";
-        }
-        const File out(platform::OpenFile(file, true));
-        const bool ok = out &&
-                        std::fwrite(image.data(), 1, image.size(), out.get()) == image.size() &&
-                        std::fflush(out.get()) == 0;
-        if (!ok)
-            return "cannot write the image " + Quoted(file);
-        drawn_ = true;
-        return std::nullopt;
-    }
-
-  private:
-    std::string path_;
-    bool folder_;
-    const char* option_;
-    const char* extension_;
-    bool drawn_ = false;
-};
-
-// The images of each code encoded: SVG, PNG or both.
-class Images {
-  public:
-    explicit Images(const ImageSettings& settings) : settings_(settings) {}
-
-    // Opens the target of --svg or --png at `path`; returns false when its folder cannot be made.
-    bool Open(std::optional<ImageTarget>& target, const std::string& path, const char* option,
-              const char* extension) {
-        const bool folder =
-            platform::IsDirectory(path) || path.back() == '/' || path.back() == '\\';
-        if (folder && !platform::MakeDirectory(path))
-            return false;
-        target.emplace(path, folder, option, extension);
-        return true;
-    }
-    std::optional<ImageTarget>& Svg() { return svg_; }
-    std::optional<ImageTarget>& Png() { return png_; }
-
-    // Draws `digits` into every target; returns a reason when an image cannot be made.
-    std::optional<std::string> Draw(std::size_t number, std::string_view digits) {
-        if (svg_) {
-            if (auto reason = svg_->Write(number, SvgImage(digits, settings_.svg)))
-                return reason;
-        }
-        if (png_ && settings_.png) {
-            const PngSettings& png = *settings_.png;
-            const itf::SymbolLayout layout = itf::LayOutSymbol(digits, png.style);
-            const double width = layout.width * png.dotsPerModule;
-            const double height = layout.height * png.dotsPerModule;
-            if (width * height > kMaxPngPixels) {
-                return "the PNG would be " + std::to_string(std::lround(width)) + " x " +
-                       std::to_string(std::lround(height)) +
-                       " pixels, too many: lower --dpi or --x-mm";
-            }
-            const itf::Raster raster =
-                itf::DrawRaster(layout, png.dotsPerModule, png.barReductionDots);
-            if (auto reason = png_->Write(number, itf::PngImage(raster, png.depth, png.dpi)))
-                return reason;
-        }
-        return std::nullopt;
-    }
-    bool Any() const { return svg_ || png_; }
-
-  private:
-    // About 134 million pixels, 128 MB while it is drawn.
-    static constexpr double kMaxPngPixels = 1 << 27;
-
-    const ImageSettings& settings_;
-    std::optional<ImageTarget> svg_;
-    std::optional<ImageTarget> png_;
-};
-
 class Encoder {
   public:
-    Encoder(const Options& options, OutputStream& out, OutputStream& err, Images& images)
+    Encoder(const Options& options, OutputStream& out, OutputStream& err,
+            std::vector<ImageTarget>& images)
         : options_(options),
           rules_{.mode = options.mode, .indicator = options.indicator},
           out_(out),
@@ -141,8 +53,8 @@ class Encoder {
                 out_.EndLine(0);
                 break;
             case LineStatus::kEncoded:
-                if (Drawn(kind, number))
-                    out_.EndLine(result_.code.size());
+                out_.EndLine(result_.code.size());
+                Draw(kind, number);
                 break;
             case LineStatus::kRefused:
                 Refuse(kind, number, result_.column, result_.reason);
@@ -163,8 +75,6 @@ class Encoder {
                 out_.EndLine(0);
                 break;
             case LineStatus::kEncoded: {
-                if (!Drawn(kind, number))
-                    return;
                 const std::size_t prefix = (result_.DigitCount() + 1) * width;
                 std::memmove(room + prefix, result_.code.data(), result_.code.size());
                 char* at = room;
@@ -175,24 +85,13 @@ class Encoder {
                 for (const char digit : result_.Digits()) put(digit);
                 put('\t');
                 out_.EndLine(prefix + result_.code.size());
+                Draw(kind, number);
                 break;
             }
             case LineStatus::kRefused:
                 Refuse(kind, number, result_.column, result_.reason);
                 break;
         }
-    }
-
-    // Draws the image of an encoded text, if asked; false when it could not and the text is
-    // refused for it.
-    bool Drawn(const char* kind, std::size_t number) {
-        if (images_.Any()) {
-            if (auto reason = images_.Draw(number, result_.Digits())) {
-                Refuse(kind, number, 0, *reason);
-                return false;
-            }
-        }
-        return true;
     }
 
     // Writes the empty line of a refused text and the message that says why, e.g.
@@ -211,11 +110,25 @@ class Encoder {
     bool AnyRefused() const { return refused_; }
 
   private:
+    // An image that is not made costs the text line nothing.
+    void Draw(const char* kind, std::size_t number) {
+        for (ImageTarget& target : images_) {
+            const ImageTarget::Drawn drawn = target.Draw(number, result_.Digits());
+            if (drawn.ok)
+                continue;
+            if (!drawn.message.empty()) {
+                err_.TextLine(std::string(kind) + " " + std::to_string(number) + ": " +
+                              drawn.message);
+            }
+            refused_ = true;
+        }
+    }
+
     const Options& options_;
     LineRules rules_;
     OutputStream& out_;
     OutputStream& err_;
-    Images& images_;
+    std::vector<ImageTarget>& images_;
     LineResult result_;
     bool refused_ = false;
 };
@@ -256,11 +169,24 @@ int Run(std::span<const std::string> args) {
         return out.Flush() ? kExitAllEncoded : kExitUsage;
     }
 
-    Images images(parsed.images);
-    if (options.svgPath && !images.Open(images.Svg(), *options.svgPath, "--svg", ".svg"))
-        return UsageError("cannot create the folder " + Quoted(*options.svgPath));
-    if (options.pngPath && !images.Open(images.Png(), *options.pngPath, "--png", ".png"))
-        return UsageError("cannot create the folder " + Quoted(*options.pngPath));
+    std::vector<ImageTarget> images;
+    if (options.svgPath) {
+        images.emplace_back("--svg", *options.svgPath, "svg",
+                            [style = parsed.images.svg](std::string_view digits, std::string&) {
+                                return SvgImage(digits, style);
+                            });
+    }
+    if (options.pngPath && parsed.images.png) {
+        images.emplace_back("--png", *options.pngPath, "png",
+                            [png = *parsed.images.png](std::string_view digits,
+                                                       std::string& whyNot) {
+                                return PngImage(digits, png, whyNot);
+                            });
+    }
+    for (ImageTarget& target : images) {
+        if (auto error = target.Prepare())
+            return UsageError(*error);
+    }
 
     File inputFile;
     if (options.inputPath) {

@@ -18,12 +18,11 @@ std::vector<std::string> Arguments(int argc, char** argv);
 // Standard input and output carry bytes, untouched (no CR LF translation on Windows).
 void UseBinaryStandardStreams();
 
-// Opens a file named in UTF-8, in binary mode; null when it cannot be opened.
-std::FILE* OpenFile(const std::string& path, bool forWriting);
+// Opens a file named in UTF-8, in binary mode (for writing: emptied, or kept and appended to);
+// null when it cannot be opened, with errno saying why.
+std::FILE* OpenFile(const std::string& path, bool forWriting, bool append = false);
 
 bool IsDirectory(const std::string& path);
-// Creates the folder (not its parents); true when it exists afterwards.
-bool MakeDirectory(const std::string& path);
 
 // True when the stream is a Windows console, which is given Unicode text (WriteConsoleW) rather
 // than bytes. Always false elsewhere.

@@ -13,17 +13,13 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 
 void UseBinaryStandardStreams() {}
 
-std::FILE* OpenFile(const std::string& path, bool forWriting) {
-    return std::fopen(path.c_str(), forWriting ? "wb" : "rb");
+std::FILE* OpenFile(const std::string& path, bool forWriting, bool append) {
+    return std::fopen(path.c_str(), !forWriting ? "rb" : append ? "ab" : "wb");
 }
 
 bool IsDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool MakeDirectory(const std::string& path) {
-    return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(path));
 }
 
 bool IsConsole(std::FILE*) { return false; }

@@ -48,17 +48,13 @@ void UseBinaryStandardStreams() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-std::FILE* OpenFile(const std::string& path, bool forWriting) {
-    return _wfopen(Widen(path).c_str(), forWriting ? L"wb" : L"rb");
+std::FILE* OpenFile(const std::string& path, bool forWriting, bool append) {
+    return _wfopen(Widen(path).c_str(), !forWriting ? L"rb" : append ? L"ab" : L"wb");
 }
 
 bool IsDirectory(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool MakeDirectory(const std::string& path) {
-    return CreateDirectoryW(Widen(path).c_str(), nullptr) != 0 || IsDirectory(path);
 }
 
 bool IsConsole(std::FILE* stream) {

@@ -229,14 +229,16 @@ def check_linux(program, work):
     expect(done.returncode == 0 and os.path.exists(os.path.join(work, "one.png")) and
            os.path.exists(os.path.join(work, "one.svg")), "--png FILE with --svg FILE")
     done = runner.run(["--png", "two.png", "12", "34"], work)
-    expect(done.returncode == 1 and done.stderr.decode() ==
+    expect(done.returncode == 1 and done.stderr.decode().startswith(
            "itfcode: the PNG's module is 4 dots at 300 dpi, 0.3387 mm (0.33 mm asked)\n"
-           "argument 2: --png FILE draws one code: give a folder for several\n",
-           "--png FILE: a second code is refused")
+           "argument 2: --png 'two.png' is one file, which holds the first code"),
+           "--png FILE: a second code gets no image, as with --svg")
     done = runner.run(["--png", "x.png", "--dpi", "2400", "--x-mm", "10", "12"], work)
-    expect(done.returncode == 1 and "pixels, too many: lower --dpi or --x-mm" in
-           done.stderr.decode() and not os.path.exists(os.path.join(work, "x.png")),
-           "an image of too many pixels refuses its code")
+    expect(done.returncode == 1 and done.stdout == "É-Ê\n".encode() and
+           done.stderr.decode() == "argument 1: no image 'x.png': it would be 44415 x 60480 "
+           "pixels, too many: lower --dpi or --x-mm\n" and
+           not os.path.exists(os.path.join(work, "x.png")),
+           "an image of too many pixels is not drawn, its code still written")
 
 
 def check_same(program, runner_path, linux, work):

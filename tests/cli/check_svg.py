@@ -2,8 +2,9 @@
 """itfcode's SVG images: well-formed SVG 1.1 with only the elements and attributes it needs, sized
 in mm from --x-mm, rendered with rsvg-convert at two sizes and decoded by zbar, and, where the
 clear text is on, read back by tesseract. The ITF-14 images measured from a raster against GS1's
-figures (module, bar height, bearer frame, quiet zones); bar width reduction measured too. Also
-one file per code and numbered files for a batch.
+figures (module, bar height, bearer frame, quiet zones); bar width reduction measured too; the
+bars of random codes against zint's. Also numbered files for a batch (check_image_target.py holds
+the rules of the target).
 
 Usage: check_svg.py PROGRAM
 """
@@ -307,17 +308,6 @@ def main():
         width, height, _, _ = svg_size(batch_svg)
         render(batch_svg, png, width, height, 3)
         expect(zbar(png) == "00012345678905", "batch: 000004.svg reads 00012345678905")
-
-        # One file takes one code: the second is refused and the first image stays.
-        done = run(program, ["--svg", "one.svg", "12", "34"], work)
-        expect(done.returncode == 1 and done.stdout.decode() == "É-Ê\n\n" and
-               done.stderr.decode() == "argument 2: --svg FILE draws one code: give a folder "
-                                       "for several\n", "one file: a second code is refused")
-        done = run(program, ["--svg", "no/such/folder/x.svg", "12"], work)
-        expect(done.returncode == 1 and
-               done.stderr.decode() == "argument 1: cannot write the image "
-                                       "'no/such/folder/x.svg'\n",
-               "an image that cannot be written refuses its code")
 
     if failures:
         print("%d checks failed" % len(failures))

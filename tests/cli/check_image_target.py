@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""Where itfcode's images go (--svg PATH), case by case: the files and folders there before the
+run, the command line, what comes out (standard output, standard error, exit status) and what the
+target holds afterwards. Each case runs in a folder of its own.
+
+Usage: check_image_target.py [--runner WINE] PROGRAM
+"""
+
+import argparse
+import os
+import re
+import sys
+import tempfile
+
+from check_itfcode import Runner
+
+TRY_HELP = "Try 'itfcode --help'.\n"
+OLD = b"<svg>an earlier run's image</svg>"
+ONE_FILE = ("is one file, which holds the first code: this code and the later ones get no image "
+            "(for one image a code, give a folder ending in /)")
+
+
+def usage(message):
+    return {"stdout": b"", "stderr": re.escape("itfcode: %s\n%s" % (message, TRY_HELP)),
+            "status": 2}
+
+
+def reason(text):
+    """A message that ends in the system's reason: any text where REASON stands."""
+    return re.escape(text).replace("REASON", ".+")
+
+
+# name: (files before (name -> bytes, or None for a folder), arguments, standard input,
+#        expected {stdout, stderr (a regular expression), status},
+#        files after (name -> "svg" for a new image, bytes for this content, None for absent)).
+CASES = {
+    "a name without a slash that is no folder is one file": (
+        {}, ["--svg", "labels", "12", "34", "56"], b"",
+        {"stdout": "É-Ê\nÉCÊ\nÉYÊ\n",
+         "stderr": re.escape("argument 2: --svg 'labels' %s\n" % ONE_FILE), "status": 1},
+        {"labels": "svg"}),
+    "the second code of one file reported once, every text line written": (
+        {}, ["--svg", "one.svg"], b"12\nx\n34\n56\n",
+        {"stdout": "É-Ê\n\nÉCÊ\nÉYÊ\n",
+         "stderr": re.escape("line 2, column 1: 'x' is not a digit 0-9\n"
+                             "line 3: --svg 'one.svg' %s\n" % ONE_FILE), "status": 1},
+        {"one.svg": "svg"}),
+    "one file in a missing folder: a usage error before any line": (
+        {}, ["--svg", "nodir/x.svg", "12", "34"], b"",
+        {"stdout": b"", "stderr": reason("itfcode: cannot write 'nodir/x.svg': REASON\n" + TRY_HELP),
+         "status": 2},
+        {"nodir": None}),
+    "one file in a file, not a folder: a usage error": (
+        {"plain.txt": b"x"}, ["--svg", "plain.txt/x.svg", "12"], b"",
+        {"stdout": b"",
+         "stderr": reason("itfcode: cannot write 'plain.txt/x.svg': REASON\n" + TRY_HELP),
+         "status": 2},
+        {"plain.txt": b"x"}),
+    "one file not made when no code is encoded": (
+        {}, ["--svg", "none.svg", "1x"], b"",
+        {"stdout": "\n", "stderr": re.escape("argument 1, column 2: 'x' is not a digit 0-9\n"),
+         "status": 1},
+        {"none.svg": None}),
+    "an existing file kept when no code is encoded": (
+        {"keep.svg": OLD}, ["--svg", "keep.svg", "1x"], b"",
+        {"stdout": "\n", "stderr": re.escape("argument 1, column 2: 'x' is not a digit 0-9\n"),
+         "status": 1},
+        {"keep.svg": OLD}),
+    "an existing file replaced by the code": (
+        {"old.svg": OLD}, ["--svg", "old.svg", "12"], b"",
+        {"stdout": "É-Ê\n", "stderr": "", "status": 0},
+        {"old.svg": "svg"}),
+    "a name ending in a slash is a folder, made with its parents": (
+        {}, ["--svg", "new/deep/"], b"12\n\nx\n34\n",
+        {"stdout": "É-Ê\n\n\nÉCÊ\n",
+         "stderr": re.escape("line 3, column 1: 'x' is not a digit 0-9\n"), "status": 1},
+        {"new/deep/000001.svg": "svg", "new/deep/000002.svg": None, "new/deep/000003.svg": None,
+         "new/deep/000004.svg": "svg"}),
+    "an existing folder named without a slash": (
+        {"lab": None}, ["--svg", "lab", "12", "34"], b"",
+        {"stdout": "É-Ê\nÉCÊ\n", "stderr": "", "status": 0},
+        {"lab/000001.svg": "svg", "lab/000002.svg": "svg", "lab": "folder"}),
+    "a folder with an earlier run's images is refused, nothing written": (
+        {"lab": None, "lab/000005.svg": OLD, "lab/000011.svg": OLD},
+        ["--svg", "lab/"], b"12\n34\n",
+        {"stdout": b"",
+         "stderr": re.escape("itfcode: --svg 'lab/' holds 2 images of an earlier run "
+                             "(000005.svg, ...): empty the folder or name another, so that no "
+                             "old code is printed with the new ones\n" + TRY_HELP), "status": 2},
+        {"lab/000005.svg": OLD, "lab/000011.svg": OLD, "lab/000001.svg": None}),
+    "other files in the folder do not count as images": (
+        {"lab": None, "lab/notes.txt": b"n", "lab/logo.svg": OLD, "lab/12345.svg": OLD},
+        ["--svg", "lab/", "12"], b"",
+        {"stdout": "É-Ê\n", "stderr": "", "status": 0},
+        {"lab/000001.svg": "svg", "lab/notes.txt": b"n", "lab/logo.svg": OLD}),
+    "a folder inside a file cannot be made: a usage error": (
+        {"plain.txt": b"x"}, ["--svg", "plain.txt/sub/", "12"], b"",
+        {"stdout": b"",
+         "stderr": reason("itfcode: cannot create the folder 'plain.txt/sub/': REASON\n" +
+                          TRY_HELP), "status": 2},
+        {"plain.txt": b"x"}),
+}
+
+
+def as_bytes(value):
+    return value if isinstance(value, bytes) else value.encode("utf-8")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runner", help="emulator to run the program with (wine)")
+    parser.add_argument("program")
+    args = parser.parse_args()
+    runner = Runner(os.path.abspath(args.program), args.runner)
+    failures = []
+
+    with tempfile.TemporaryDirectory() as root:
+        for number, (name, (before, arguments, stdin, expected, after)) in \
+                enumerate(CASES.items()):
+            work = os.path.join(root, "case%02d" % number)
+            os.mkdir(work)
+            for path, content in before.items():
+                full = os.path.join(work, path)
+                if content is None:
+                    os.makedirs(full, exist_ok=True)
+                else:
+                    with open(full, "wb") as f:
+                        f.write(content)
+            stdout, stderr, status = runner.run(arguments, stdin, work)
+            problems = []
+            if stdout != as_bytes(expected["stdout"]):
+                problems.append("stdout %r" % stdout[:300])
+            if not re.fullmatch(expected["stderr"], stderr, re.S):
+                problems.append("stderr %r" % stderr[:300])
+            if status != expected["status"]:
+                problems.append("status %d" % status)
+            for path, want in after.items():
+                full = os.path.join(work, path)
+                if want is None:
+                    if os.path.exists(full):
+                        problems.append("%s exists" % path)
+                elif want == "folder":
+                    if not os.path.isdir(full):
+                        problems.append("%s is no folder" % path)
+                else:
+                    try:
+                        with open(full, "rb") as f:
+                            data = f.read()
+                    except OSError as error:
+                        problems.append("%s: %s" % (path, error))
+                        continue
+                    ok = data.startswith(b"<?xml") and b"<svg" in data if want == "svg" \
+                        else data == want
+                    if not ok:
+                        problems.append("%s holds %r" % (path, data[:60]))
+            if problems:
+                failures.append(name)
+                print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
+            else:
+                print("ok   %s" % name)
+
+    if failures:
+        print("%d of the cases failed: %s" % (len(failures), ", ".join(failures)))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
