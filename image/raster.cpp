@@ -9,9 +9,10 @@
 namespace itf {
 namespace {
 
-// The clear text is sampled 4 x 4 times a pixel; a curve is drawn as this many lines.
+// The clear text is sampled 4 x 4 times a pixel; a curve is drawn as lines that stay within
+// this many pixels of it.
 constexpr int kSamples = 4;
-constexpr int kCurveSteps = 16;
+constexpr double kCurveTolerance = 0.05;
 // A picture over this many pixels is not drawn (about 2 GB of pixels).
 constexpr double kMaxPixels = 1 << 30;
 
@@ -62,8 +63,9 @@ class OutlineFiller {
                 case ocrb::OutlineCommand::kCubic: {
                     const ocrb::OutlinePoint p0 = current, p1 = map(c.points[0]),
                                              p2 = map(c.points[1]), p3 = map(c.points[2]);
-                    for (int i = 1; i <= kCurveSteps; ++i) {
-                        const double t = static_cast<double>(i) / kCurveSteps, u = 1 - t;
+                    const int steps = CurveSteps(p0, p1, p2, p3);
+                    for (int i = 1; i <= steps; ++i) {
+                        const double t = static_cast<double>(i) / steps, u = 1 - t;
                         const ocrb::OutlinePoint next{u * u * u * p0.x + 3 * u * u * t * p1.x +
                                                           3 * u * t * t * p2.x + t * t * t * p3.x,
                                                       u * u * u * p0.y + 3 * u * u * t * p1.y +
@@ -82,25 +84,30 @@ class OutlineFiller {
     }
 
     // Darkens each pixel of `raster` by the share of its samples inside the outlines (nonzero
-    // rule).
-    void Paint(Raster& raster) const {
+    // rule). The sample rows are swept from the top with the edges that cross them.
+    void Paint(Raster& raster) {
         if (edges_.empty())
             return;
-        double top = edges_.front().y0, bottom = edges_.front().y1;
-        for (const Edge& e : edges_) {
-            top = std::min(top, e.y0);
-            bottom = std::max(bottom, e.y1);
-        }
-        const int firstRow = std::max(0, static_cast<int>(std::floor(top)));
+        std::sort(edges_.begin(), edges_.end(),
+                  [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+        double bottom = edges_.front().y1;
+        for (const Edge& e : edges_) bottom = std::max(bottom, e.y1);
+        const int firstRow = std::max(0, static_cast<int>(std::floor(edges_.front().y0)));
         const int endRow = std::min(raster.height, static_cast<int>(std::ceil(bottom)) + 1);
         std::vector<int> coverage(static_cast<std::size_t>(raster.width));
         std::vector<std::pair<double, int>> crossings;
+        std::vector<const Edge*> active;
+        std::size_t next = 0;
         for (int row = firstRow; row < endRow; ++row) {
             std::fill(coverage.begin(), coverage.end(), 0);
             for (int sub = 0; sub < kSamples; ++sub) {
                 const double y = row + (sub + 0.5) / kSamples;
+                for (; next < edges_.size() && edges_[next].y0 <= y; ++next)
+                    active.push_back(&edges_[next]);
+                std::erase_if(active, [y](const Edge* e) { return e->y1 <= y; });
                 crossings.clear();
-                for (const Edge& e : edges_) {
+                for (const Edge* edge : active) {
+                    const Edge& e = *edge;
                     if (y >= e.y0 && y < e.y1) {
                         crossings.emplace_back(e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0),
                                                e.winding);
@@ -125,6 +132,16 @@ class OutlineFiller {
     }
 
   private:
+    // Enough lines for a curve to stay within kCurveTolerance of them, from how far its control
+    // points bend away from a straight line.
+    static int CurveSteps(ocrb::OutlinePoint p0, ocrb::OutlinePoint p1, ocrb::OutlinePoint p2,
+                          ocrb::OutlinePoint p3) {
+        const double bend = std::max(std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
+                                     std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
+        const double steps = std::ceil(std::sqrt(0.75 * bend / kCurveTolerance));
+        return static_cast<int>(std::clamp(steps, 1.0, 64.0));
+    }
+
     void Line(ocrb::OutlinePoint a, ocrb::OutlinePoint b) {
         if (a.y == b.y)
             return;  // a level line crosses no sample row

@@ -245,10 +245,17 @@ TEST(PngImage, PixelsAndResolutionReadBack) {
                              idat.size()),
                   Z_OK);
         ASSERT_EQ(size, lines.size());
+        // Undo the filters: None (0) and Up (2, each byte plus the one above) are all it uses.
+        std::vector<Bytef> above(rowBytes, 0);
         int wrong = 0;
         for (int y = 0; y < r.height; ++y) {
-            const Bytef* row = &lines[y * (1 + rowBytes)];
-            EXPECT_EQ(row[0], 0);
+            Bytef* row = &lines[y * (1 + rowBytes)];
+            ASSERT_TRUE(row[0] == 0 || row[0] == 2) << "filter of row " << y;
+            for (std::size_t i = 0; i < rowBytes; ++i) {
+                if (row[0] == 2)
+                    row[1 + i] = static_cast<Bytef>(row[1 + i] + above[i]);
+                above[i] = row[1 + i];
+            }
             for (int x = 0; x < r.width; ++x) {
                 const int expected = oneBit ? (r.At(x, y) >= 128 ? 1 : 0) : r.At(x, y);
                 const int got = oneBit ? (row[1 + x / 8] >> (7 - x % 8)) & 1 : row[1 + x];
