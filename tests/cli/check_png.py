@@ -198,6 +198,22 @@ def check_linux(program, work):
                "%s %d dpi --x-mm %s %s: --bwr %d takes %d dots off every bar"
                % (mode, dpi, module, code, bwr, bwr))
 
+    # Every module of whole dots in the manual's table, as an ITF-14 (under 0.495 mm with
+    # --no-gs1-limits): drawn at that many dots, and read by zbar and zxing-cpp.
+    table = {203: (2, 3, 4, 5, 6, 8), 300: (3, 4, 6, 7, 8, 12), 600: (6, 8, 12, 15, 20, 24)}
+    code = CODES["itf14"][1]
+    for dpi, dots_list in table.items():
+        for dots in dots_list:
+            name = "ITF-14 at %d dots, %d dpi" % (dots, dpi)
+            folder, _ = draw(runner, work, name, ["--dpi", str(dpi), "--itf14", "--no-gs1-limits",
+                                                  "--x-mm", "%.4f" % (dots * 25.4 / dpi)], [code])
+            path = os.path.join(folder, "000001.png")
+            m = measure(path)
+            expect(min(m["bars"]) == dots and min(m["spaces"]) == dots and
+                   zbar(path) == encoded("itf14", code) and
+                   zxing(Image.open(path)) == encoded("itf14", code),
+                   "%s: %d dots a module, read by zbar and zxing-cpp" % (name, dots))
+
     # 8 bits: the same picture, grey only at the edges of the digits.
     one, _ = draw(runner, work, "depth 1", ["--dpi", "300", "--itf14"], CODES["itf14"][:1])
     eight, _ = draw(runner, work, "depth 8", ["--dpi", "300", "--itf14", "--depth", "8"],
