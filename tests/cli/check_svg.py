@@ -31,19 +31,16 @@ ALLOWED = {
     "rect": {"x", "y", "width", "height", "fill"},
     "path": {"d", "transform"},
 }
-QUIET, ITF14_QUIET, BEARER = 10, 11, 5
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import codbar_tables  # noqa: E402
+
+# The proportions as the compiler sees them: the images follow the element table.
+TABLES = codbar_tables.load()
+QUIET, ITF14_QUIET = TABLES["quiet_zone_modules"], TABLES["itf14_quiet_zone_modules"]
+BEARER, BAR_HEIGHT = TABLES["bearer_modules"], TABLES["itf14_bar_modules"]
 # GS1's ITF-14 figures, in mm: the smallest module and bar height, the frame of corrugated board.
 GS1_MODULE, GS1_BAR_HEIGHT, GS1_CORRUGATED_BEARER = 0.495, 31.75, 4.83
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def element_table_bar_modules():
-    """The plain images' bar height, kItf14BarModules, as the element table sets it."""
-    with open(os.path.join(ROOT, "encoder", "itf_elements.h")) as f:
-        return int(re.search(r"kItf14BarModules = (\d+);", f.read()).group(1))
-
-
-BAR_HEIGHT = element_table_bar_modules()
 
 failures = []
 
