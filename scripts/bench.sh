@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, then one
-# whole conversion in the window under Wine. Prints the figures that the README records.
+# Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, its images,
+# then one whole conversion in the window under Wine. Prints the figures that the README records.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,6 +12,7 @@ build/native/test-bin/encoder_bench --benchmark_min_time=0.5
 
 cmake --build --preset native --target itfcode
 bash scripts/bench_itfcode.sh
+bash scripts/bench_images.sh
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target conversion_bench
