@@ -20,6 +20,9 @@ test_packages=(
     librsvg2-bin python3-pefile zint hyperfine time python3-zxing-cpp
     # The fonts' WOFF2 (font/make_fonts.py).
     python3-brotli
+    # The manual page's checks (groff, man) and the setup program's French pages (the fr_FR
+    # locale's sources, compiled by the test with localedef).
+    groff-base man-db locales
 )
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(
