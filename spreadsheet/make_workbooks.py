@@ -46,17 +46,22 @@ FIXED_DATE = datetime.datetime(2026, 1, 1, 0, 0, 0)
 ZIP_DATE = (2026, 1, 1, 0, 0, 0)
 
 READY_ROWS = 500  # data rows below the header, formulas in place
-PAGE_WIDTH_CM, PAGE_HEIGHT_CM, MARGIN_CM = 21.0, 29.7, 1.0
+PAGE_WIDTH_CM, PAGE_HEIGHT_CM, MARGIN_CM, SIDE_MARGIN_CM = 21.0, 29.7, 1.0, 0.6
+# An .xlsx stores column widths in digits of the default font, 7 pixels in Excel; Calc reads
+# them with the digit's true width, 7.41 pixels (5.56 pt), so the columns are this much wider
+# there. They must fit the page in both, or the last one prints on pages of its own.
+CALC_WIDTH_FACTOR = 5.56 / 72 * 96 / 7
 # Also the workbook's default font: Excel's column widths count its digits, and Arial (Liberation
 # Sans, of the same widths, on Linux) has the 7-pixel digit of the usual default font.
 TEXT_FONT, TEXT_SIZE = "Arial", 10
+DATA_SIZE = 9  # the cells' text: 14 digits in 2.5 cm
 DIGIT_PIXELS = 7
 # The module is 1/36 of the font size in every Barlab family. 52 pt gives 0.51 mm (20 mil), in
 # the ITF-14 range and close to 6 dots at 300 dpi and 12 at 600; 36 pt gives 0.35 mm for plain ITF.
 ITF14_SIZE_PT = 52
 GENERAL_SIZE_PT = 36
 ROW_PADDING_PT = 6  # light space above and below each barcode inside its row
-CODE_PADDING_CM = 0.4  # beside the barcode, whose quiet zones are already in the glyphs
+CODE_PADDING_CM = 0.2  # beside the barcode, whose quiet zones are already in the glyphs
 
 # (GTIN, indicator): a GTIN-13 as it is, the same GTIN one packaging level up, a GTIN-14.
 ITF14_EXAMPLES = [("4006381333931", ""), ("4006381333931", "1"), ("07612345678900", "")]
@@ -170,9 +175,9 @@ def build_sheets(fonts_dir):
         name="ITF-14", barcode=itf14_font, size_pt=ITF14_SIZE_PT,
         row_height_pt=row_height(itf14_font, ITF14_SIZE_PT),
         columns=[
-            Column("GTIN (8, 12, 13, 14)", 2.9),
-            Column("Indicateur / Indicator", 1.4, centred=True),
-            Column("GTIN-14", 2.9, lambda r: F.gtin14("A%d" % r, "B%d" % r, "E%d" % r)),
+            Column("GTIN (8, 12, 13, 14)", 2.6),
+            Column("Indicateur / Indicator", 1.7, centred=True),
+            Column("GTIN-14", 2.6, lambda r: F.gtin14("A%d" % r, "B%d" % r, "E%d" % r)),
             Column("Code ITF-14", code_width(itf14_font, ITF14_SIZE_PT, 7),
                    lambda r: F.itf14_code(codes, "C%d" % r), code=True),
             Column("Remarque / Remark", 3.0, lambda r: F.gtin_remark("A%d" % r, "B%d" % r),
@@ -192,8 +197,8 @@ def build_sheets(fonts_dir):
         examples=GENERAL_EXAMPLES, landscape=True)
     for sheet in (itf14, general):
         width = sum(c.width_cm for c in sheet.columns)
-        room = (PAGE_HEIGHT_CM if sheet.landscape else PAGE_WIDTH_CM) - 2 * MARGIN_CM
-        if width > room + 1e-9:
+        room = (PAGE_HEIGHT_CM if sheet.landscape else PAGE_WIDTH_CM) - 2 * SIDE_MARGIN_CM
+        if width * CALC_WIDTH_FACTOR > room + 1e-9:
             raise InputError("the %s sheet's columns take %.1f cm, the page has %.1f cm: "
                              "the fonts are too wide" % (sheet.name, width, room))
     return [itf14, general]
@@ -245,11 +250,11 @@ def write_xlsx(sheets):
     wb.properties.created = FIXED_DATE
     wb.properties.modified = FIXED_DATE
 
-    text_font = Font(name=TEXT_FONT, size=TEXT_SIZE)
     # The default font, first in the font table, sets the unit of the column widths. Calibri
     # would be replaced by a wider font where it is missing, widening every column.
-    wb._fonts = IndexedList([text_font])
-    header_font = Font(name=TEXT_FONT, size=TEXT_SIZE, bold=True)
+    wb._fonts = IndexedList([Font(name=TEXT_FONT, size=TEXT_SIZE)])
+    text_font = Font(name=TEXT_FONT, size=DATA_SIZE)
+    header_font = Font(name=TEXT_FONT, size=DATA_SIZE, bold=True)
     for sheet in sheets:
         ws = wb.create_sheet(sheet.name)
         code_font = Font(name=sheet.font, size=sheet.size_pt)
@@ -286,7 +291,7 @@ def write_xlsx(sheets):
         ws.page_setup.scale = 100
         ws.print_options.horizontalCentered = True
         margin = MARGIN_CM / 2.54
-        ws.page_margins.left = ws.page_margins.right = margin
+        ws.page_margins.left = ws.page_margins.right = SIDE_MARGIN_CM / 2.54
         ws.page_margins.top = ws.page_margins.bottom = margin
         ws.page_margins.header = ws.page_margins.footer = margin / 2
     for index, sheet in enumerate(sheets):
@@ -337,7 +342,9 @@ def write_ods(sheets):
         layout.addElement(PageLayoutProperties(
             pagewidth="%gcm" % width, pageheight="%gcm" % height,
             printorientation="landscape" if landscape else "portrait",
-            margin="%gcm" % MARGIN_CM, tablecentering="horizontal", printpageorder="ttb"))
+            margintop="%gcm" % MARGIN_CM, marginbottom="%gcm" % MARGIN_CM,
+            marginleft="%gcm" % SIDE_MARGIN_CM, marginright="%gcm" % SIDE_MARGIN_CM,
+            tablecentering="horizontal", printpageorder="ttb"))
         doc.automaticstyles.addElement(layout)
         master = MasterPage(name=name, pagelayoutname=layout)
         doc.masterstyles.addElement(master)
@@ -358,13 +365,13 @@ def write_ods(sheets):
         doc.automaticstyles.addElement(style)
         return style
 
-    header_style = cell_style("ce_header", TEXT_FONT, TEXT_SIZE, bold=True, align="center",
+    header_style = cell_style("ce_header", TEXT_FONT, DATA_SIZE, bold=True, align="center",
                               wrap=True)
-    digits_style = cell_style("ce_digits", TEXT_FONT, TEXT_SIZE, data=text_data)
-    centred_digits_style = cell_style("ce_digits_centred", TEXT_FONT, TEXT_SIZE, align="center",
+    digits_style = cell_style("ce_digits", TEXT_FONT, DATA_SIZE, data=text_data)
+    centred_digits_style = cell_style("ce_digits_centred", TEXT_FONT, DATA_SIZE, align="center",
                                       data=text_data)
-    text_style = cell_style("ce_text", TEXT_FONT, TEXT_SIZE)
-    wrapped_style = cell_style("ce_wrapped", TEXT_FONT, TEXT_SIZE, wrap=True)
+    text_style = cell_style("ce_text", TEXT_FONT, DATA_SIZE)
+    wrapped_style = cell_style("ce_wrapped", TEXT_FONT, DATA_SIZE, wrap=True)
 
     for sheet_index, sheet in enumerate(sheets):
         code_style = cell_style("ce_code%d" % sheet_index, sheet.font, sheet.size_pt,

@@ -80,6 +80,15 @@ def gtin_remark(gtin, indicator):
     return ""
 
 
+def reference_gtin14(gtin, indicator):
+    """The GTIN-14 of a good row (gtin_remark empty): a GTIN-14 as it is; else the indicator, the
+    GTIN padded to 13 digits without its check digit, a new check digit."""
+    if len(gtin) == 14:
+        return gtin
+    body = (indicator_of(indicator) or "0") + ("0" * 13 + gtin)[-13:-1]
+    return body + check_digit(body)
+
+
 def digits_remark(text):
     if text is None or text == "":
         return ""
@@ -195,8 +204,7 @@ class ReferenceGtinOracle(GtinOracle):
                 if gtin_remark(gtin, indicator):
                     out[index] = ("", "")
                     continue
-                body = (d or "0") + ("0" * 13 + gtin)[-13:-1] if len(gtin) < 14 else gtin[:13]
-                asked.append((index, body + check_digit(body)))
+                asked.append((index, reference_gtin14(gtin, indicator)))
         codes = W.run_itfcode(self.itfcode, [g for _, g in asked], "--itf14")
         for (index, gtin14), code in zip(asked, codes):
             out[index] = (gtin14, code)
