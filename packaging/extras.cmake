@@ -4,7 +4,8 @@
 #
 #   codbar_package_extra(PATH [SHORTCUT TITLE [OPENS RELATIVE_PATH]])
 #
-# PATH is a file, or a folder with everything under it, and goes into the install folder (and the
+# PATH is a file, or a folder with everything under it, that exists when CMake configures; it
+# goes into the install folder (and the
 # zip's folder) under its own name. With SHORTCUT the setup program adds a Start-menu shortcut
 # TITLE beside the program's own; it opens PATH, or OPENS inside the folder PATH (for example
 # index.html). The uninstaller removes what was added, shortcut included.
