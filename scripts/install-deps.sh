@@ -23,6 +23,9 @@ test_packages=(
     # The spreadsheet database driver that Writer's mail merge reads the workbooks with
     # (tests/spreadsheet/test_mail_merge.py); python3-numpy for the print test's rasters.
     libreoffice-base-drivers python3-numpy
+    # The manual page's checks (groff, man) and the setup program's French pages (the fr_FR
+    # locale's sources, compiled by the test with localedef).
+    groff-base man-db locales
 )
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(
