@@ -17,7 +17,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from families import FAMILIES  # noqa: E402
+from families import SHIPPED_FAMILIES  # noqa: E402
 
 LABEL_FONT = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 PIXELS_PER_EM = 72  # two pixels per module
@@ -55,7 +55,7 @@ def main(argv):
         return 2
     code, encoded = encode(args.probe, DIGITS)
     args.out_dir.mkdir(parents=True, exist_ok=True)
-    for family in FAMILIES:
+    for family in SHIPPED_FAMILIES:
         specimen(family, code, encoded).save(args.out_dir / ("font-%s.png" % family.ps_name), optimize=True)
     return 0
 

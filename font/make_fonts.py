@@ -105,13 +105,12 @@ class GlyphDrawing:
 
 def bar_runs(elements, start, reduction=0):
     """Module offsets [(left, right)] of the bars of alternating bar/space widths, each narrowed
-    by `reduction` split between its edges, and the end."""
+    by `reduction` at its right edge (families.py says why), and the end."""
     result = []
     x = start
-    inset = Fraction(reduction) / 2
     for i, w in enumerate(elements):
         if i % 2 == 0:
-            result.append((x + inset, x + w - inset))
+            result.append((x, x + w - Fraction(reduction)))
         x += w
     return result, x
 
