@@ -42,13 +42,19 @@ void Refuse(LineResult& result, std::size_t column, std::string reason) {
                        "(for a GTIN-8, GTIN-12 or GTIN-13, use --gtin)");
             return;
         case Mode::kGtin:
-            break;  // EncodeGtinLine says why
+            break;  // never here: EncodeGtinLine refuses a GTIN itself
     }
 }
 
 [[gnu::noinline]] void RefuseCheckDigit(char given, char expected, LineResult& result) {
     Refuse(result, 14,
            std::string("check digit '") + given + "' is wrong, expected '" + expected + "'");
+}
+
+// The check digit 14 digits must end in. Out of line, as the encoder's function is when not
+// flattened into EncodeLine: only 14-digit texts need it.
+[[gnu::noinline]] char CheckDigitOf13(std::string_view digits) {
+    return itf::CheckDigit(digits.substr(0, 13));
 }
 
 // A GTIN turned into its GTIN-14, which is encoded. Out of line: the other modes never come here.
@@ -71,8 +77,10 @@ void Refuse(LineResult& result, std::size_t column, std::string reason) {
 
 }  // namespace
 
-void EncodeLine(std::string_view text, const LineRules& rules, const itf::CodeCharset& charset,
-                char* out, LineResult& result) {
+// Flattened: with the GTIN path the encoder has two callers, and only inlined here (as when it had
+// one) does the usual line stay as short as before.
+[[gnu::flatten]] void EncodeLine(std::string_view text, const LineRules& rules,
+                                 const itf::CodeCharset& charset, char* out, LineResult& result) {
     if (text.empty()) {
         result.status = LineStatus::kBlank;
         return;
@@ -96,7 +104,7 @@ void EncodeLine(std::string_view text, const LineRules& rules, const itf::CodeCh
             itf::EncodeDigits(text, charset, out, appendCheckDigit ? &result.checkDigit : nullptr);
         if (length != 0) {
             if (mode == Mode::kItf14 && count == 14) {
-                const char expected = itf::CheckDigit(text.substr(0, 13));
+                const char expected = CheckDigitOf13(text);
                 if (text[13] != expected) {
                     RefuseCheckDigit(text[13], expected, result);
                     return;

@@ -34,24 +34,22 @@ class Encoder {
             std::optional<ImageTarget>& images)
         : options_(options),
           rules_{.mode = options.mode, .indicator = options.indicator},
+          roomFactor_(options.withDigits ? 3 : 1),
           out_(out),
           err_(err),
           images_(images) {}
 
-    // Encodes text `number` and writes its line; `kind` is "line" or "argument".
+    // Encodes text `number` and writes its line; `kind` is "line" or "argument". One call of
+    // EncodeLine, so that it is inlined here for every mode.
     void Text(const char* kind, std::size_t number, std::string_view text) {
-        if (options_.withDigits) {
-            TextWithDigits(kind, number, text);
-            return;
-        }
-        char* room = out_.LineRoom(CodeRoom(text.size()));
+        char* room = out_.LineRoom(CodeRoom(text.size()) * roomFactor_);
         EncodeLine(text, rules_, out_.Charset(), room, result_);
         switch (result_.status) {
             case LineStatus::kBlank:
                 out_.EndLine(0);
                 break;
             case LineStatus::kEncoded:
-                out_.EndLine(result_.code.size());
+                out_.EndLine(roomFactor_ != 1 ? PutDigits(room) : result_.code.size());
                 if (images_)
                     Draw(kind, number);
                 break;
@@ -61,37 +59,21 @@ class Encoder {
         }
     }
 
-    // The same with the line "digits<TAB>code". The code string is written after room for the
-    // most digits the text can give, then moved up behind the digits once their count is known.
-    void TextWithDigits(const char* kind, std::size_t number, std::string_view text) {
+    // Moves the code string at `room` up and writes "digits<TAB>" in front of it; returns the
+    // length of the line. The digits (a GTIN-14, or the text and a check digit) and the tab take
+    // at most twice the code string's room, two bytes a character.
+    [[gnu::noinline]] std::size_t PutDigits(char* room) {
         const itf::CodeCharset& charset = out_.Charset();
-        const std::size_t width = charset['0'].length;  // bytes of a digit or a tab
-        const std::size_t prefixRoom = (std::max(text.size() + 1, kGtin14Digits) + 1) * width;
-        char* room = out_.LineRoom(prefixRoom + CodeRoom(text.size()));
-        EncodeLine(text, rules_, charset, room + prefixRoom, result_);
-        switch (result_.status) {
-            case LineStatus::kBlank:
-                out_.EndLine(0);
-                break;
-            case LineStatus::kEncoded: {
-                const std::size_t prefix = (result_.DigitCount() + 1) * width;
-                std::memmove(room + prefix, result_.code.data(), result_.code.size());
-                char* at = room;
-                const auto put = [&](char c) {
-                    const itf::CodeCharacter& character = charset[static_cast<unsigned char>(c)];
-                    for (unsigned k = 0; k < character.length; ++k) *at++ = character.bytes[k];
-                };
-                for (const char digit : result_.Digits()) put(digit);
-                put('\t');
-                out_.EndLine(prefix + result_.code.size());
-                if (images_)
-                    Draw(kind, number);
-                break;
-            }
-            case LineStatus::kRefused:
-                Refuse(kind, number, result_.column, result_.reason);
-                break;
-        }
+        const std::size_t prefix = (result_.DigitCount() + 1) * charset['0'].length;
+        std::memmove(room + prefix, result_.code.data(), result_.code.size());
+        char* at = room;
+        const auto put = [&](char c) {
+            const itf::CodeCharacter& character = charset[static_cast<unsigned char>(c)];
+            for (unsigned k = 0; k < character.length; ++k) *at++ = character.bytes[k];
+        };
+        for (const char digit : result_.Digits()) put(digit);
+        put('\t');
+        return prefix + result_.code.size();
     }
 
     // Writes the empty line of a refused text and the message that says why, e.g.
@@ -122,6 +104,8 @@ class Encoder {
 
     const Options& options_;
     LineRules rules_;
+    // The room of a line in code strings' rooms: three with the digits in front (see PutDigits).
+    std::size_t roomFactor_;
     OutputStream& out_;
     OutputStream& err_;
     std::optional<ImageTarget>& images_;

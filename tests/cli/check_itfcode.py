@@ -191,7 +191,9 @@ def main():
 
         stdout, stderr, status = runner.run(["--help"], b"", work)
         ok = status == 0 and stdout.startswith(b"Usage: itfcode [options] [DIGITS...]\n") \
-            and b"--itf14" in stdout and b"--x-mm" in stdout and stderr == ""
+            and all(b"\n  %s " % o in stdout for o in (b"--itf14", b"--gtin", b"--indicator D",
+                                                     b"--with-digits", b"--x-mm SIZE")) \
+            and stderr == ""
         print("%s --help" % ("ok  " if ok else "FAIL"))
         if not ok:
             failures.append("--help")
