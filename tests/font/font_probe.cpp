@@ -195,8 +195,9 @@ std::string PrintJob(const std::string& line) {
     }
 
     const double grow = spread * module / 2;
-    const int barRow = baseline - static_cast<int>(std::lround(
-                                      (family->BarBottom() + family->BarTop()) / 2 * module));
+    const int barRow =
+        baseline -
+        static_cast<int>(std::lround((family->BarBottom() + family->BarTop()) / 2 * module));
     std::vector<std::pair<double, double>> measured;
     for (int y = 0; y < picture.height; ++y) {
         std::vector<std::pair<double, double>> runs;
@@ -230,7 +231,8 @@ std::string PrintJob(const std::string& line) {
             const int first = std::max(0, static_cast<int>(std::floor(a)));
             const int last = std::min(picture.width - 1, static_cast<int>(std::ceil(b)));
             for (int x = first; x <= last; ++x) {
-                covered[static_cast<std::size_t>(x)] += std::max(0.0, std::min(b, x + 1.0) - std::max(a, 1.0 * x));
+                covered[static_cast<std::size_t>(x)] +=
+                    std::max(0.0, std::min(b, x + 1.0) - std::max(a, 1.0 * x));
             }
         }
         for (int x = 0; x < picture.width; ++x) {
@@ -280,7 +282,8 @@ std::string PrintJob(const std::string& line) {
     }
     const double bars = static_cast<double>(measured.size());
     char text[160];
-    std::snprintf(text, sizeof text, " bars=%zu bar_mean=%+.4f bar_max=%.4f space_mean=%+.4f space_max=%.4f",
+    std::snprintf(text, sizeof text,
+                  " bars=%zu bar_mean=%+.4f bar_max=%.4f space_mean=%+.4f space_max=%.4f",
                   measured.size(), sums[0] / bars, maxima[0], sums[1] / (bars - 1), maxima[1]);
     result << text;
     return result.str();
@@ -320,6 +323,7 @@ int main(int argc, char** argv) {
         std::cerr << "font_probe: " << e.what() << '\n';
         return 1;
     }
-    std::cerr << "usage: font_probe encode DIGITS [--key] | font_probe sizes [CODES] | font_probe print\n";
+    std::cerr << "usage: font_probe encode DIGITS [--key] | font_probe sizes [CODES] | font_probe "
+                 "print\n";
     return 2;
 }
