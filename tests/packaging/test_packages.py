@@ -426,6 +426,9 @@ def expect_user_readme(checks, data, manifest, shipped):
     prose = [line for line in lines if not line.lstrip().startswith("itfcode ")]
     for name in sorted({m.group(0) for line in prose for m in MENTIONED_FILE.finditer(line)}):
         checks.expect(name in shipped, "README.txt names %s, which the package does not hold" % name)
+    for font in manifest["fonts"]:
+        checks.expect(font["file"] in text and font["family"] in text,
+                      "README.txt does not say what %s (%s) is for" % (font["file"], font["family"]))
     build = sorted({m.group(0) for line in lines for m in BUILD_WORDS.finditer(line)})
     checks.equal(build, [], "build words in README.txt")
 
