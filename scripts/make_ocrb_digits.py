@@ -1,11 +1,11 @@
 #!/usr/bin/python3
-"""Writes cli/ocrb_digits.h: the outlines of the digits 0-9 of Debian's OCR-B font (fonts-ocr-b)
-as SVG path data, so that itfcode's images carry their clear text as shapes and need no font.
+"""Writes image/ocrb_digits.h: the outlines of the digits 0-9 of Debian's OCR-B font (fonts-ocr-b)
+as SVG path data, so that the barcode images carry their clear text as shapes and need no font.
 
 The output depends only on the font file and is reproducible byte for byte; a test regenerates it
 and compares it with the committed header.
 
-Usage: make_ocrb_digits.py [--font OCRB.otf] [--out cli/ocrb_digits.h]
+Usage: make_ocrb_digits.py [--font OCRB.otf] [--out image/ocrb_digits.h]
 """
 
 import argparse
@@ -18,7 +18,7 @@ from fontTools.ttLib import TTFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_FONT = "/usr/share/fonts/opentype/ocr-b/OCRB.otf"
-DEFAULT_OUT = os.path.join(ROOT, "cli", "ocrb_digits.h")
+DEFAULT_OUT = os.path.join(ROOT, "image", "ocrb_digits.h")
 
 
 def number(value):
@@ -59,7 +59,7 @@ def header(font_path):
         "// public domain (Matthew Skala, after Norbert Schwarz's free OCR-B sources).",
         "#pragma once",
         "",
-        "namespace itfcode::ocrb {",
+        "namespace itf::ocrb {",
         "",
         "inline constexpr int kUnitsPerEm = %d;" % units_per_em,
         "// Every digit has this advance width.",
@@ -73,7 +73,7 @@ def header(font_path):
     ]
     for digit, path in enumerate(paths):
         lines.append('    "%s",  // %d' % (path, digit))
-    lines += ["};", "// clang-format on", "", "}  // namespace itfcode::ocrb", ""]
+    lines += ["};", "// clang-format on", "", "}  // namespace itf::ocrb", ""]
     return "\n".join(lines)
 
 
