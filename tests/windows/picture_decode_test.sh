@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Has picture_test save the pictures of Copy picture for a few symbols, then check_pictures.py
-# read them with zbar and zxing-cpp and measure them.
+# read them with zbar and zxing-cpp, measure them and have LibreOffice Draw import the metafiles.
 #   picture_decode_test.sh picture_test.exe FOLDER
 # Runs in the Wine session and display of scripts/test.sh.
 set -euo pipefail

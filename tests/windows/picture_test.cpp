@@ -551,6 +551,7 @@ TEST_F(PictureTest, DISABLED_SavesThePicturesForTheDecoders) {
         const std::string name(symbol.digits);
         const std::wstring base =
             std::wstring(folder) + L"\\" + std::wstring(name.begin(), name.end());
+        SaveBytes(base + L".emf", clipboard.metafile);
         SaveBytes(base + L".png", clipboard.png);
         SaveBmp(base + L"-dib.bmp", clipboard.dib);
         SaveBmp(base + L"-emf-300dpi.bmp", PlayMetafile(clipboard.metafile, 300).bytes());
