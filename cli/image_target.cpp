@@ -159,7 +159,11 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
                            "ones get no image (for one image a code, give a folder ending in /)"};
     }
     const std::string file = FileFor(number);
-    if (auto reason = WriteFile(file, render_(digits)))
+    std::string whyNot;
+    const std::string image = render_(digits, whyNot);
+    if (image.empty())
+        return {false, "no image " + Quoted(file) + ": " + whyNot};
+    if (auto reason = WriteFile(file, image))
         return {false, "cannot write the image " + Quoted(file) + ": " + *reason};
     drawn_ = true;
     return {};

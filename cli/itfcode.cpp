@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "code_line.h"
 #include "image_target.h"
@@ -12,6 +13,7 @@
 #include "options.h"
 #include "output_stream.h"
 #include "platform.h"
+#include "png_image.h"
 #include "svg_image.h"
 #include "version.h"
 
@@ -31,7 +33,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 class Encoder {
   public:
     Encoder(const Options& options, OutputStream& out, OutputStream& err,
-            std::optional<ImageTarget>& images)
+            std::vector<ImageTarget>& images)
         : options_(options),
           rules_{.mode = options.mode, .indicator = options.indicator},
           roomFactor_(options.withDigits ? 3 : 1),
@@ -50,8 +52,7 @@ class Encoder {
                 break;
             case LineStatus::kEncoded:
                 out_.EndLine(roomFactor_ != 1 ? PutDigits(room) : result_.code.size());
-                if (images_)
-                    Draw(kind, number);
+                Draw(kind, number);
                 break;
             case LineStatus::kRefused:
                 Refuse(kind, number, result_.column, result_.reason);
@@ -94,12 +95,16 @@ class Encoder {
   private:
     // An image that is not made costs the text line nothing.
     void Draw(const char* kind, std::size_t number) {
-        const ImageTarget::Drawn drawn = images_->Draw(number, result_.Digits());
-        if (drawn.ok)
-            return;
-        if (!drawn.message.empty())
-            err_.TextLine(std::string(kind) + " " + std::to_string(number) + ": " + drawn.message);
-        refused_ = true;
+        for (ImageTarget& target : images_) {
+            const ImageTarget::Drawn drawn = target.Draw(number, result_.Digits());
+            if (drawn.ok)
+                continue;
+            if (!drawn.message.empty()) {
+                err_.TextLine(std::string(kind) + " " + std::to_string(number) + ": " +
+                              drawn.message);
+            }
+            refused_ = true;
+        }
     }
 
     const Options& options_;
@@ -108,7 +113,7 @@ class Encoder {
     std::size_t roomFactor_;
     OutputStream& out_;
     OutputStream& err_;
-    std::optional<ImageTarget>& images_;
+    std::vector<ImageTarget>& images_;
     LineResult result_;
     bool refused_ = false;
 };
@@ -149,13 +154,22 @@ int Run(std::span<const std::string> args) {
         return out.Flush() ? kExitAllEncoded : kExitUsage;
     }
 
-    std::optional<ImageTarget> images;
+    std::vector<ImageTarget> images;
     if (options.svgPath) {
-        const SvgStyle style{
-            .moduleMm = options.moduleMm, .bearer = options.bearer, .text = options.text};
-        images.emplace("--svg", *options.svgPath, "svg",
-                       [style](std::string_view digits) { return SvgImage(digits, style); });
-        if (auto error = images->Prepare())
+        images.emplace_back("--svg", *options.svgPath, "svg",
+                            [style = parsed.images.svg](std::string_view digits, std::string&) {
+                                return SvgImage(digits, style);
+                            });
+    }
+    if (options.pngPath && parsed.images.png) {
+        images.emplace_back("--png", *options.pngPath, "png",
+                            [png = *parsed.images.png](std::string_view digits,
+                                                       std::string& whyNot) {
+                                return PngImage(digits, png, whyNot);
+                            });
+    }
+    for (ImageTarget& target : images) {
+        if (auto error = target.Prepare())
             return UsageError(*error);
     }
 
@@ -168,6 +182,7 @@ int Run(std::span<const std::string> args) {
 
     OutputStream out(stdout, options.encoding, interactive);
     OutputStream err(stderr, Encoding::kUtf8, interactive);
+    for (const std::string& note : parsed.images.notes) err.TextLine("itfcode: " + note);
     Encoder encoder(options, out, err, images);
 
     bool readFailed = false;

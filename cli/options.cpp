@@ -26,9 +26,21 @@ const char kUsageText[] =
     "  --input FILE         read the lines of FILE instead of standard input\n"
     "  --svg PATH           also draw each code as an SVG image: PATH is the file for one\n"
     "                       code, or a folder (existing, or ending in /) for numbered files\n"
-    "  --x-mm SIZE          module (narrow bar) width in the image, in mm (default 0.33)\n"
-    "  --bearer             draw the bearer frame around the image's bars\n"
-    "  --text               print the digits under the image's bars\n"
+    "  --png PATH           also draw each code as a PNG image, a file or a folder as --svg\n"
+    "                       (images of --itf14 and --gtin are ITF-14s at GS1's size)\n"
+    "  --x-mm SIZE          module (narrow bar) width in the image, in mm (default 0.33;\n"
+    "                       ITF-14: 0.495, and no less)\n"
+    "  --height-mm SIZE     height of the bars in mm (ITF-14: at least 31.75)\n"
+    "  --bearer             draw the bearer frame around the image's bars (ITF-14: always)\n"
+    "  --bearer-mm SIZE     the frame this thick, in mm (4.83 on corrugated board)\n"
+    "  --text               print the digits under the image's bars (ITF-14: always)\n"
+    "  --no-text            no digits under the bars, also for ITF-14\n"
+    "  --no-gs1-limits      allow ITF-14 images under GS1's module and bar height\n"
+    "  --dpi N              the PNG's resolution, 72 to 2400 (default 300): the module is\n"
+    "                       drawn in whole dots, and said on standard error if 1 % off\n"
+    "  --bwr DOTS           narrow every bar of the PNG by DOTS printer dots (ink spread)\n"
+    "  --bwr-mm SIZE        narrow every bar by SIZE mm (PNG: rounded to whole dots)\n"
+    "  --depth 1|8          the PNG's bits a pixel: 1 black and white (default), 8 grey\n"
     "  --help, --version    print this help or the version, and stop\n"
     "\n"
     "A blank line gives a blank line; a refused line gives an empty line and a message on\n"
@@ -65,15 +77,37 @@ std::optional<Encoding> EncodingNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<double> ParseModuleMm(std::string_view text) {
+// A decimal number from `least` to `most`, like 0.33.
+std::optional<double> ParseNumber(std::string_view text, double least, double most) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value < kMinModuleMm ||
-        value > kMaxModuleMm) {
+    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value < least || value > most) {
         return std::nullopt;
     }
     return value;
+}
+
+// A whole number from `least` to `most`.
+std::optional<int> ParseInteger(std::string_view text, int least, int most) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+
+// The range of a number for a message, like "from 0.05 to 10".
+std::string Range(double least, double most) {
+    const auto text = [](double v) {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+        return s;
+    };
+    return "from " + text(least) + " to " + text(most);
 }
 
 }  // namespace
@@ -85,7 +119,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     bool itf14 = false;
     bool gtin = false;
     bool optionsEnded = false;
-    bool moduleSet = false;
+    bool dpiGiven = false;
+    bool depthGiven = false;
     const auto fail = [&](std::string message) {
         parsed.error = std::move(message);
         return parsed;
@@ -109,7 +144,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             inlineValue = arg.substr(eq + 1);
         }
         const bool takesValue = name == "--encoding" || name == "--input" || name == "--svg" ||
-                                name == "--x-mm" || name == "--indicator";
+                                name == "--png" || name == "--x-mm" || name == "--height-mm" ||
+                                name == "--bearer-mm" || name == "--dpi" || name == "--bwr" ||
+                                name == "--bwr-mm" || name == "--depth" || name == "--indicator";
         if (inlineValue && !takesValue) {
             return fail("option " + Quoted(name) + " takes no value");
         }
@@ -142,6 +179,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             o.bearer = true;
         } else if (name == "--text") {
             o.text = true;
+        } else if (name == "--no-text") {
+            o.noText = true;
+        } else if (name == "--no-gs1-limits") {
+            o.noGs1Limits = true;
         } else if (name == "--help" || name == "-h") {
             o.help = true;
         } else if (name == "--version") {
@@ -161,14 +202,49 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             if (value.empty())
                 return fail("--svg needs a file or folder name");
             o.svgPath = std::string(value);
+        } else if (name == "--png") {
+            if (value.empty())
+                return fail("--png needs a file or folder name");
+            o.pngPath = std::string(value);
         } else if (name == "--x-mm") {
-            const auto mm = ParseModuleMm(value);
+            const auto mm = ParseNumber(value, kMinModuleMm, kMaxModuleMm);
             if (!mm) {
                 return fail("--x-mm takes a size in mm from 0.05 to 10, like 0.33; got " +
                             Quoted(value));
             }
             o.moduleMm = *mm;
-            moduleSet = true;
+            o.moduleGiven = true;
+        } else if (name == "--height-mm" || name == "--bearer-mm" || name == "--bwr-mm") {
+            const bool height = name == "--height-mm", bearer = name == "--bearer-mm";
+            const double least = height ? kMinHeightMm : bearer ? kMinBearerMm : 0;
+            const double most = height ? kMaxHeightMm : bearer ? kMaxBearerMm : kMaxBarReductionMm;
+            const auto mm = ParseNumber(value, least, most);
+            if (!mm) {
+                return fail(std::string(name) + " takes a size in mm " + Range(least, most) +
+                            "; got " + Quoted(value));
+            }
+            (height ? o.barHeightMm : bearer ? o.bearerMm : o.barReductionMm) = *mm;
+        } else if (name == "--dpi") {
+            const auto dpi = ParseInteger(value, kMinDpi, kMaxDpi);
+            if (!dpi) {
+                return fail("--dpi takes a whole number of dots an inch " +
+                            Range(kMinDpi, kMaxDpi) + ", like 203, 300 or 600; got " +
+                            Quoted(value));
+            }
+            o.dpi = *dpi;
+            dpiGiven = true;
+        } else if (name == "--bwr") {
+            const auto dots = ParseInteger(value, 0, kMaxBarReductionDots);
+            if (!dots) {
+                return fail("--bwr takes a whole number of printer dots " +
+                            Range(0, kMaxBarReductionDots) + "; got " + Quoted(value));
+            }
+            o.barReductionDots = *dots;
+        } else if (name == "--depth") {
+            if (value != "1" && value != "8")
+                return fail("--depth takes 1 or 8 (bits a pixel); got " + Quoted(value));
+            o.pngBits = value == "1" ? 1 : 8;
+            depthGiven = true;
         } else {
             return fail("unknown option " + Quoted(name));
         }
@@ -191,9 +267,31 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (o.inputPath && !o.codes.empty()) {
         return fail("give DIGITS arguments or --input FILE, not both");
     }
-    if (!o.svgPath && (o.bearer || o.text || moduleSet)) {
-        const char* option = o.bearer ? "--bearer" : o.text ? "--text" : "--x-mm";
-        return fail(std::string(option) + " is for the image: add --svg PATH");
+    if (!o.svgPath && !o.pngPath) {
+        const char* option = o.bearer           ? "--bearer"
+                             : o.text           ? "--text"
+                             : o.moduleGiven    ? "--x-mm"
+                             : o.barHeightMm    ? "--height-mm"
+                             : o.bearerMm       ? "--bearer-mm"
+                             : o.noText         ? "--no-text"
+                             : o.noGs1Limits    ? "--no-gs1-limits"
+                             : o.barReductionMm ? "--bwr-mm"
+                                                : nullptr;
+        if (option)
+            return fail(std::string(option) + " is for the image: add --svg PATH or --png PATH");
+    }
+    if (!o.pngPath && (dpiGiven || depthGiven || o.barReductionDots)) {
+        const char* option = dpiGiven ? "--dpi" : depthGiven ? "--depth" : "--bwr";
+        return fail(std::string(option) + " is for the PNG image: add --png PATH" +
+                    (o.barReductionDots ? " (or give --bwr-mm for the SVG)" : ""));
+    }
+    if (o.barReductionDots && o.barReductionMm) {
+        return fail("--bwr and --bwr-mm do not go together: give the reduction in dots or in mm");
+    }
+    if (o.svgPath || o.pngPath) {
+        parsed.images = ResolveImageSettings(o);
+        if (!parsed.images.error.empty())
+            return fail(parsed.images.error);
     }
     return parsed;
 }

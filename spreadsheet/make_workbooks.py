@@ -128,7 +128,7 @@ def read_font(path, family, codes):
         ascent, descent = font["hhea"].ascent, font["hhea"].descent
     except Exception as e:  # fontTools raises many kinds for a damaged file
         raise InputError("%s: not a font that can be read (%s)" % (path, e)) from None
-    needed = {"start": codes.start, "stop": codes.stop, "pair 00": codes.low_offset}
+    needed = {"start": codes.start, "stop": codes.stop, "pair 00": codes.pair00}
     for what, code in needed.items():
         if code not in cmap:
             raise InputError("%s: no character U+%04X (the %s code)" % (path, code, what))
@@ -140,7 +140,7 @@ def read_font(path, family, codes):
 
     return BarcodeFont(family=family, line_em=(ascent - descent) / upm,
                        # Pair 00's code; every pair is as wide.
-                       start_em=advance(codes.start), pair_em=advance(codes.low_offset),
+                       start_em=advance(codes.start), pair_em=advance(codes.pair00),
                        stop_em=advance(codes.stop))
 
 
@@ -152,15 +152,15 @@ def pick_font(fonts_dir, preferred, codes):
     raise InputError("none of %s in %s" % (", ".join(f for _, f in preferred), fonts_dir))
 
 
-def load_codes():
+def load_codes(source_dir=ROOT):
     try:
-        return F.load_codes()
-    except (OSError, ValueError) as e:
-        raise InputError("%s: %s" % (F.ENCODER_HEADER, e)) from None
+        return F.load_codes(source_dir)
+    except F.TablesError as e:
+        raise InputError("cannot read the codes of %s: %s" % (source_dir / "encoder", e)) from None
 
 
-def build_sheets(fonts_dir):
-    codes = load_codes()
+def build_sheets(fonts_dir, source_dir=ROOT):
+    codes = load_codes(source_dir)
     plain = ("Barlab ITF", "BarlabITF.ttf")
     itf14_font = pick_font(fonts_dir, [("Barlab ITF-14 Text", "BarlabITF14Text.ttf"), plain], codes)
     general_font = pick_font(fonts_dir, [("Barlab ITF Text", "BarlabITFText.ttf"), plain], codes)
@@ -241,6 +241,7 @@ def write_xlsx(sheets):
     from openpyxl.styles import Alignment, Font
     from openpyxl.utils import get_column_letter, quote_sheetname
     from openpyxl.utils.indexed_list import IndexedList
+    from openpyxl.workbook.properties import CalcProperties
     from openpyxl.workbook.defined_name import DefinedName
 
     wb = Workbook()
@@ -249,6 +250,8 @@ def write_xlsx(sheets):
     wb.properties.title = "ITF codes"
     wb.properties.created = FIXED_DATE
     wb.properties.modified = FIXED_DATE
+    # The file holds formulas without results: Excel computes them all when it opens it.
+    wb.calculation = CalcProperties(fullCalcOnLoad=True)
 
     # The default font, first in the font table, sets the unit of the column widths. Calibri
     # would be replaced by a wider font where it is missing, widening every column.
@@ -429,14 +432,14 @@ def write_ods(sheets):
     return normalized_zip(out.getvalue())
 
 
-def formulas_for_typing(row=2):
+def formulas_for_typing(row=2, source_dir=ROOT):
     """(title, formula) of every formula of a row, as typed into a cell."""
+    codes = load_codes(source_dir)
     sheets = {
         "ITF-14": [("GTIN-14 (C%d)", lambda r: F.gtin14("A%d" % r, "B%d" % r, "E%d" % r)),
-                   ("code string (D%d)", lambda r: F.itf14_code(load_codes(), "C%d" % r)),
+                   ("code string (D%d)", lambda r: F.itf14_code(codes, "C%d" % r)),
                    ("remark (E%d)", lambda r: F.gtin_remark("A%d" % r, "B%d" % r))],
-        "ITF": [("code string (B%d)", lambda r: F.general_code(load_codes(), "A%d" % r,
-                                                               "C%d" % r)),
+        "ITF": [("code string (B%d)", lambda r: F.general_code(codes, "A%d" % r, "C%d" % r)),
                 ("remark (C%d)", lambda r: F.general_remark("A%d" % r))],
     }
     return [("%s %s" % (sheet, title % row), F.for_typing(formula(row)))
@@ -469,15 +472,17 @@ def main(argv=None):
     parser.add_argument("--out-dir", type=Path, default=DEFAULT_OUT_DIR)
     parser.add_argument("--fonts-dir", type=Path, default=DEFAULT_FONTS_DIR,
                         help="where the Barlab .ttf files are (picks the families)")
+    parser.add_argument("--source-dir", type=Path, default=ROOT,
+                        help="the source tree whose encoder gives the codes (default: this one)")
     parser.add_argument("--print-formulas", action="store_true",
                         help="print the formulas of row 2, as typed into a cell, and stop")
     args = parser.parse_args(argv)
     try:
         if args.print_formulas:
-            for title, formula in formulas_for_typing():
+            for title, formula in formulas_for_typing(source_dir=args.source_dir):
                 print("%s\n%s\n" % (title, formula))
             return 0
-        sheets = build_sheets(args.fonts_dir)
+        sheets = build_sheets(args.fonts_dir, args.source_dir)
         files = {BASE_NAME + ".xlsx": write_xlsx(sheets), BASE_NAME + ".ods": write_ods(sheets)}
         write_all(args.out_dir, files)
     except InputError as e:
