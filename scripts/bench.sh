@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, the label
-# page in Chromium, then one whole conversion in the window under Wine. Prints the figures that
-# docs/building-and-testing.md records.
+# Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, its images,
+# the label page in Chromium, then one whole conversion in the window under Wine. Prints the
+# figures that docs/building-and-testing.md records.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,6 +13,7 @@ build/native/test-bin/encoder_bench --benchmark_min_time=0.5
 
 cmake --build --preset native --target itfcode
 bash scripts/bench_itfcode.sh
+bash scripts/bench_images.sh
 
 # The label page in Chromium: 1,000 labels to PDF, and the page's size.
 [ -d web/node_modules ] || (cd web && npm ci --no-audit --no-fund)

@@ -20,6 +20,8 @@ test_packages=(
     librsvg2-bin python3-pefile zint hyperfine time python3-zxing-cpp
     # The fonts' WOFF2 (font/make_fonts.py).
     python3-brotli
+    # Copy picture's metafile imported by another reader than Windows' (tests/windows).
+    libreoffice-draw
     # The spreadsheet database driver that Writer's mail merge reads the workbooks with
     # (tests/spreadsheet/test_mail_merge.py); python3-numpy for the print test's rasters.
     libreoffice-base-drivers python3-numpy
