@@ -44,8 +44,11 @@ UniqueEnhMetaFile DrawMetafile(std::string_view digits, const itf::SymbolLayout&
     // The frame, in 0.01 mm, is the size the picture is pasted at.
     const RECT frame{0, 0, static_cast<LONG>(std::lround(width / (kUnitsPerMm / 100))),
                      static_cast<LONG>(std::lround(height / (kUnitsPerMm / 100)))};
-    const std::wstring description =
-        L"Codbar" + std::wstring(1, L'\0') + L"ITF " + std::wstring(digits.begin(), digits.end());
+    // The program's name and the picture's title, each ended by a null, then one more.
+    std::wstring description = L"Codbar";
+    description += L'\0';
+    description += L"ITF " + std::wstring(digits.begin(), digits.end());
+    description += L'\0';
     HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, description.c_str());
     if (!dc) {
         return UniqueEnhMetaFile();
@@ -62,15 +65,16 @@ UniqueEnhMetaFile DrawMetafile(std::string_view digits, const itf::SymbolLayout&
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
     FillRectangles(dc, {RECT{0, 0, width, height}});
 
-    std::vector<RECT> bars;
-    bars.reserve(layout.bars.size());
-    for (const itf::LayoutRect& bar : layout.bars) {
-        bars.push_back(RECT{Units(bar.x, moduleMm), Units(bar.y, moduleMm),
-                            Units(bar.x + bar.width, moduleMm),
-                            Units(bar.y + bar.height, moduleMm)});
+    // The bars, and the bearers of a framed style.
+    std::vector<RECT> dark;
+    for (const auto* rects : {&layout.bars, &layout.bearers}) {
+        for (const itf::LayoutRect& r : *rects) {
+            dark.push_back(RECT{Units(r.x, moduleMm), Units(r.y, moduleMm),
+                                Units(r.x + r.width, moduleMm), Units(r.y + r.height, moduleMm)});
+        }
     }
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    FillRectangles(dc, bars);
+    FillRectangles(dc, dark);
     return UniqueEnhMetaFile(CloseEnhMetaFile(dc));
 }
 
@@ -105,16 +109,20 @@ std::vector<std::uint8_t> PackDib(const itf::Raster& raster, LONG pixelsPerMetre
     return dib;
 }
 
-}  // namespace
-
+// The bitmaps have the whole number of dots a module nearest to what 600 dpi would give (a
+// printer's resolution, and twice the 300 dpi office programs expect), never under 300 dpi.
 int BitmapDotsPerModule(double moduleMm) {
+    constexpr double kTargetDpi = 600;
+    constexpr double kMinimumDpi = 300;
     const double inches = moduleMm / kMmPerInch;
-    int dots = std::max(1, static_cast<int>(std::lround(inches * kBitmapTargetDpi)));
-    while (dots / inches < kBitmapMinimumDpi) {
+    int dots = std::max(1, static_cast<int>(std::lround(inches * kTargetDpi)));
+    while (dots / inches < kMinimumDpi) {
         ++dots;
     }
     return dots;
 }
+
+}  // namespace
 
 BarcodePicture DrawBarcodePicture(std::string_view digits) {
     // The plain symbol the preview shows: no frame, no text, the images' bar height.
