@@ -11,8 +11,8 @@ cmake --build --preset native
 ctest --preset native
 
 cmake --preset native-sanitize
-cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test itfcode
-ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|itfcode\.)'
+cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test image_test itfcode
+ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|itfcode\.|image\.)'
 
 # Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), then
 # itfcode's line reader and option parser for CODBAR_CLI_FUZZ_SECONDS (30) each.

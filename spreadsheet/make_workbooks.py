@@ -241,6 +241,7 @@ def write_xlsx(sheets):
     from openpyxl.styles import Alignment, Font
     from openpyxl.utils import get_column_letter, quote_sheetname
     from openpyxl.utils.indexed_list import IndexedList
+    from openpyxl.workbook.properties import CalcProperties
     from openpyxl.workbook.defined_name import DefinedName
 
     wb = Workbook()
@@ -249,6 +250,8 @@ def write_xlsx(sheets):
     wb.properties.title = "ITF codes"
     wb.properties.created = FIXED_DATE
     wb.properties.modified = FIXED_DATE
+    # The file holds formulas without results: Excel computes them all when it opens it.
+    wb.calculation = CalcProperties(fullCalcOnLoad=True)
 
     # The default font, first in the font table, sets the unit of the column widths. Calibri
     # would be replaced by a wider font where it is missing, widening every column.

@@ -153,6 +153,14 @@ CASES = {
         ["--itf14", "--svg", "a.svg", "--x-mm", "0.33", "1234567890123"], b"", usage(
             "--x-mm 0.33 is under GS1's minimum of 0.495 mm for ITF-14: give more, or add "
             "--no-gs1-limits to draw it anyway")),
+    "--gtin image under GS1's module, as --itf14": (
+        ["--gtin", "--png", "a.png", "--x-mm", "0.4", "4006381333931"], b"", usage(
+            "--x-mm 0.4 is under GS1's minimum of 0.495 mm for ITF-14: give more, or add "
+            "--no-gs1-limits to draw it anyway")),
+    "--gtin PNG at GS1's module by default": (
+        ["--gtin", "--png", "a.png", "--dpi", "203", "4006381333931"], b"",
+        {"stdout": "É%!`rBH@Ê\n", "status": 0, "stderr":
+         "itfcode: the PNG's module is 4 dots at 203 dpi, 0.5005 mm (0.495 mm asked)\n"}),
     "ITF-14 image under GS1's bar height": (
         ["--itf14", "--png", "a.png", "--height-mm", "25.4", "1234567890123"], b"", usage(
             "--height-mm 25.4 is under GS1's minimum of 31.75 mm for ITF-14 bars: give more, or "

@@ -14,7 +14,7 @@
             only all users offered; on Windows 10: silent install for the current user with
             /ADDTOPATH: files and HKCU values where Windows expects them, nothing for all users,
             the user's PATH; the uninstall takes out that entry alone and leaves the prefix as
-            it was
+            it was; a PATH too long to change is left whole
 
 The Wine scenarios run in the fresh prefix that in_fresh_prefix.sh makes (WINEPREFIX). Exit 0
 when every check holds, 1 otherwise.
@@ -426,6 +426,9 @@ def expect_user_readme(checks, data, manifest, shipped):
     prose = [line for line in lines if not line.lstrip().startswith("itfcode ")]
     for name in sorted({m.group(0) for line in prose for m in MENTIONED_FILE.finditer(line)}):
         checks.expect(name in shipped, "README.txt names %s, which the package does not hold" % name)
+    for font in manifest["fonts"]:
+        checks.expect(font["file"] in text and font["family"] in text,
+                      "README.txt does not say what %s (%s) is for" % (font["file"], font["family"]))
     build = sorted({m.group(0) for line in lines for m in BUILD_WORDS.finditer(line)})
     checks.equal(build, [], "build words in README.txt")
 
@@ -639,6 +642,17 @@ def check_per_user(checks, manifest, args):
     wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", user_path,
          "/f")
     expect_same_prefix(checks, before, snapshot(), "after the silent per-user uninstall")
+
+    # A PATH longer than the setup program's strings hold is left whole, and the install goes on.
+    long_path = ";".join(r"C:\tools\folder%03d" % i for i in range(80))
+    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", long_path,
+         "/f")
+    install(checks, manifest, args, "/S", "/ADDTOPATH")
+    expect_path(checks, "HKCU", long_path, "of %d characters after the install" % len(long_path))
+    key = registry()["HKCU"].get(UNINSTALL_KEY, {})
+    checks.expect("pathentry" not in key, "a PathEntry recorded for a PATH left as it was")
+    uninstall(checks, key, manifest, instdir, fonts_dir, args)
+    expect_path(checks, "HKCU", long_path, "of %d characters after the uninstall" % len(long_path))
 
 
 SCENARIOS = {"zip": check_zip, "setup": check_setup, "AllUsers": check_all_users,

@@ -213,7 +213,8 @@ class Manual(unittest.TestCase):
         lines = (ROOT / "docs" / "spreadsheets.md").read_text(encoding="utf-8").splitlines()
         for title, formula in make_workbooks.formulas_for_typing():
             with self.subTest(title):
-                self.assertTrue(formula in lines, "docs/spreadsheets.md lacks the formula of the %s" % title)
+                self.assertTrue(formula in lines,
+                                "docs/spreadsheets.md lacks the formula of the %s" % title)
 
 
 class Formats(unittest.TestCase):

@@ -16,7 +16,6 @@ them after the steps of docs/spreadsheets.md (Calc: a print range over the fille
 
 import argparse
 import random
-import re
 import subprocess
 import sys
 import zipfile
@@ -239,7 +238,8 @@ def check_pdf(name, pdf, sheets, tables, work_dir, dpi, fonts_dir):
         ink = numpy.asarray(page) < 128
         inside = numpy.zeros_like(ink)
         for _, x0, y0, x1, y1 in words:
-            inside[int(y0 * scale) - 2:int(y1 * scale) + 3, int(x0 * scale) - 2:int(x1 * scale) + 3] = True
+            inside[int(y0 * scale) - 2:int(y1 * scale) + 3,
+                   int(x0 * scale) - 2:int(x1 * scale) + 3] = True
         left = int(min(w[1] for w in words) * scale) - 1
         right = int(max(w[3] for w in words) * scale) + 2
         top = int(min(w[2] for w in words) * scale) - 1

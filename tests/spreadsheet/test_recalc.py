@@ -229,7 +229,8 @@ def check_general(label, rows, table, itfcode, failures):
         remark = digits_remark(value)
         failures.check(row[2] == remark, "%s: remark %r, expected %r" % (where, row[2], remark))
         if remark:
-            failures.check(row[1] == "", "%s: a code string %r for a refused cell" % (where, row[1]))
+            failures.check(row[1] == "",
+                           "%s: a code string %r for a refused cell" % (where, row[1]))
         else:
             failures.check(row[1] == want, "%s: code %r, itfcode %r" % (where, row[1], want))
     return expected

@@ -31,11 +31,19 @@ DPI = 300
 PX_PER_MM = DPI / 25.4
 MODULE_MM = 0.495
 # The ITF-14 at 0.495 mm: 11 modules of quiet zone inside a 5-module frame around 135 modules of
-# bars (start, seven pairs, stop); bars 65 modules tall (GS1's 31.75 mm); under the frame 3
-# modules of light, 10 of digits and 3 of light.
+# bars (start, seven pairs, stop); bars 65 modules tall (GS1's 31.75 mm).
 FRAME_MM = ((2 * 5 + 2 * 11 + 135) * MODULE_MM, (65 + 2 * 5) * MODULE_MM)
-SYMBOL_HEIGHT_MM = FRAME_MM[1] + 16 * MODULE_MM
 TOLERANCE_MM = 0.2
+
+
+def symbol_height_mm():
+    """The height of the whole symbol, frame and clear text, that the page centres in a label."""
+    script = ("import(process.argv[1]).then(({ layOutSymbol }) => "
+              "console.log(layOutSymbol('00000000000000', { moduleMm: %r }).height))" % MODULE_MM)
+    index = PAGE.parent.parent / "package" / "index.js"
+    out = subprocess.run(["node", "-e", script, index.as_uri()], check=True, capture_output=True,
+                         text=True).stdout
+    return float(out) * MODULE_MM
 
 
 def check_digit(body):
@@ -74,10 +82,11 @@ def rasterise(pdf, folder):
     return sorted(folder.glob("page-*.png"))
 
 
-def label_crop(pages, sheet, index):
-    """The label `index` of `sheet` as glabels places it, cut from its page, with the centre."""
-    t = glabels.template(*glabels.SHEET_TEMPLATES[sheet])
-    page, cx, cy = glabels.label_centre(sheet, index)
+def label_crop(pages, template, index):
+    """The label `index` as the glabels `template` (brand, part) places it, cut from its page,
+    with its centre and the crop's corner in mm."""
+    t = glabels.template(*template)
+    page, cx, cy = glabels.label_centre(template, index)
     if page >= len(pages):
         return None, (cx, cy), (0, 0)
     image = pages[page]
@@ -127,6 +136,7 @@ class LabelPage(unittest.TestCase):
     def setUpClass(cls):
         OUT.mkdir(parents=True, exist_ok=True)
         cls.rows, cls.expected = make_gtins(19)
+        cls.symbol_height = symbol_height_mm()
         csv_path = OUT / "gtins.csv"
         with open(csv_path, "w", newline="", encoding="utf-8") as f:
             writer = csv.writer(f, quoting=csv.QUOTE_ALL)
@@ -150,8 +160,17 @@ class LabelPage(unittest.TestCase):
             "xlsx": dict(file=str(xlsx_path), column="EAN / GTIN", sheet="avery-5164",
                          firstLabel=2, lang="en", rowOffset=1),
         }
+        # A sheet of one's own, typed in: the dimensions of Avery L7169, checked against them.
+        l7169 = glabels.template("Avery", "L7169")
+        custom = {"pageWidth": 210, "pageHeight": 297, "left": 5.0, "top": 7.06, "labelWidth": 99.1,
+                  "labelHeight": 139, "pitchX": 101.5, "pitchY": 139, "columns": 2, "rows": 2}
+        cls.jobs["custom"] = dict(text="\n".join(cls.rows[:20]), sheet="custom", custom=custom,
+                                  template=("Avery", "L7169"), firstLabel=4, count=20, lang="en",
+                                  rowOffset=0)
+        assert abs(l7169["left"] - custom["left"]) < 0.1 and abs(l7169["top"] - custom["top"]) < 0.1
         jobs = [dict(name=name, pdf=str(OUT / f"{name}.pdf"), **job)
                 for name, job in cls.jobs.items()]
+        jobs.append(dict(name="keyboard", tabOrder=True, lang="en"))
         jobs.append(dict(name="too-large", text=cls.rows[0], sheet="herma-4457", moduleMm=0.8,
                          lang="en"))
         cls.results = run_page(jobs)
@@ -162,13 +181,16 @@ class LabelPage(unittest.TestCase):
                 self.assertEqual(result["pageErrors"], [])
 
     def test_bad_rows_listed_with_their_numbers(self):
-        bad = [i + 1 for i, e in enumerate(self.expected) if e is None]
         for name, job in self.jobs.items():
+            bad = [i + 1 for i, e in enumerate(self.expected[:job.get("count", 100)]) if e is None]
             result = self.results[name]
             with self.subTest(source=name):
                 self.assertTrue(result["refusedShown"])
                 self.assertEqual([r["row"] for r in result["refused"]],
                                  [b + job["rowOffset"] for b in bad])
+                self.assertEqual(result["error"], "")
+                if len(bad) < 3:
+                    continue
                 reasons = [r["reason"] for r in result["refused"]]
                 self.assertRegex(reasons[0], r"column \d+: check digit '\d' of the GTIN-\d+ is wrong, "
                                              r"expected '\d'")
@@ -177,18 +199,19 @@ class LabelPage(unittest.TestCase):
                 self.assertEqual(result["error"], "")
 
     def test_every_label_decodes_in_sheet_order_at_its_place(self):
-        wanted = [e for e in self.expected if e is not None]
         for name, job in self.jobs.items():
+            wanted = [e for e in self.expected[:job.get("count", 100)] if e is not None]
             with self.subTest(source=name), tempfile.TemporaryDirectory() as tmp:
                 folder = Path(tmp)
                 pages = [Image.open(p).convert("L") for p in rasterise(self.results[name]["pdf"], folder)]
                 first = job["firstLabel"] - 1
-                t = glabels.template(*glabels.SHEET_TEMPLATES[job["sheet"]])
+                template = job.get("template") or glabels.SHEET_TEMPLATES[job["sheet"]]
+                t = glabels.template(*template)
                 per_sheet = t["columns"] * t["rows"]
                 self.assertEqual(len(pages), (first + len(wanted) - 1) // per_sheet + 1)
                 crops, places = [], []
                 for i, gtin14 in enumerate(wanted):
-                    crop, centre, origin = label_crop(pages, job["sheet"], first + i)
+                    crop, centre, origin = label_crop(pages, template, first + i)
                     self.assertIsNotNone(crop, f"label {i + 1} ({gtin14}) has no page")
                     path = folder / f"label-{i:03}.png"
                     crop.save(path)
@@ -211,11 +234,11 @@ class LabelPage(unittest.TestCase):
                     # text band above the label's.
                     self.assertAlmostEqual(ox + (left + right) / 2, cx, delta=TOLERANCE_MM, msg=where)
                     self.assertAlmostEqual(oy + (top + bottom) / 2,
-                                           cy - (SYMBOL_HEIGHT_MM - FRAME_MM[1]) / 2,
+                                           cy - (self.symbol_height - FRAME_MM[1]) / 2,
                                            delta=TOLERANCE_MM, msg=where)
                 # The labels before the first one and after the last are blank.
                 for index in [*range(first), first + len(wanted)]:
-                    crop, _, _ = label_crop(pages, job["sheet"], index)
+                    crop, _, _ = label_crop(pages, template, index)
                     if crop is not None:
                         self.assertEqual(crop.getextrema()[0] > 200, True,
                                          f"{name}: label position {index + 1} is not blank")
@@ -225,6 +248,12 @@ class LabelPage(unittest.TestCase):
         self.assertRegex(error, r"a module of 0\.8 mm makes a symbol of [\d.]+ × [\d.]+ mm, larger "
                                 r"than the label of 105 × 48 mm: modules from 0\.25 to 0\.5\d+ mm fit")
         self.assertEqual(self.results["too-large"]["previewLabels"], 0)
+
+    def test_usable_with_the_keyboard_alone(self):
+        order = self.results["keyboard"]["tabOrder"]
+        self.assertEqual(order, ["lang-fr", "lang-en", "codes", "file", "input-gtin", "indicator",
+                                 "sheet", "first", "module", "make"])
+        self.assertEqual(self.results["keyboard"]["language"], "fr")
 
     def test_french_and_english(self):
         self.assertEqual((self.results["paste"]["language"], self.results["paste"]["make"]),

@@ -112,9 +112,15 @@ describe('label sheets', () => {
     });
 
     it('refuses a module that does not fit the label, naming the modules that do', () => {
-        assert.throws(() => itf.checkModule('herma-4457', 0.8), /larger than the label of 105 × 48 mm: modules from 0.25 to 0.533 mm fit/);
-        const size = itf.checkModule('herma-4457', 0.533);
+        let largest;
+        assert.throws(() => itf.checkModule('herma-4457', 0.8), (e) => {
+            largest = Number(/larger than the label of 105 × 48 mm: modules from 0.25 to (0\.\d+) mm fit$/.exec(e.message)[1]);
+            return true;
+        });
+        // The largest module said fits, and a thousandth more does not.
+        const size = itf.checkModule('herma-4457', largest);
         assert.ok(size.height <= 48 && size.width <= 105);
+        assert.throws(() => itf.checkModule('herma-4457', largest + 0.001), RangeError);
         assert.throws(() => itf.checkModule('avery-l7165', 1.2), /the module is 0.25 to 1.016 mm/);
         const tiny = { pageWidth: 100, pageHeight: 100, left: 0, top: 0, labelWidth: 40, labelHeight: 30, pitchX: 40, pitchY: 30, columns: 1, rows: 1 };
         assert.throws(() => itf.checkModule(tiny, 0.495), /no module from 0.25 mm fits/);

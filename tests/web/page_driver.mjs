@@ -37,6 +37,20 @@ try {
         page.on('pageerror', (e) => errors.push(e.message));
         await page.goto(pathToFileURL(pagePath).href);
         await page.waitForSelector('body[data-ready="true"]');
+        if (job.tabOrder) {
+            // The controls a Tab reaches from the start of the page, in order, up to the button.
+            const order = [];
+            for (let i = 0; i < 40 && order.at(-1) !== 'make'; ++i) {
+                await page.keyboard.press('Tab');
+                order.push(await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName));
+            }
+            // Space on the focused French button switches the language.
+            await page.focus('#lang-fr');
+            await page.keyboard.press('Space');
+            results.push({ name: job.name, tabOrder: order, language: await page.getAttribute('html', 'lang'), pageErrors: errors });
+            await context.close();
+            continue;
+        }
         if (job.text !== undefined) {
             await page.fill('#codes', job.text);
         } else {
