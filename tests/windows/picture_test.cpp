@@ -356,29 +356,7 @@ TEST_F(PictureTest, TheMenuOpensOnTheKeyboardToo) {
     SetClipboardText(L"old text");
     SetFocus(Get(ControlId::label1));
     ui_.Pump();
-    std::vector<INPUT> keys;
-    for (WORD vk : {WORD{VK_SHIFT}, WORD{VK_F10}}) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        keys.push_back(in);
-    }
-    for (WORD vk : {WORD{VK_F10}, WORD{VK_SHIFT}}) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        in.ki.dwFlags = KEYEVENTF_KEYUP;
-        keys.push_back(in);
-    }
-    for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = 'I';
-        in.ki.dwFlags = flags;
-        keys.push_back(in);
-    }
-    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
-    ui_.Pump();
+    ui_.PressThenPress(VK_F10, {VK_SHIFT}, {'I'});
     EXPECT_THAT(PictureFormats(ReadClipboard().formats),
                 ElementsAre("EMF", "PNG", "DIB", "UnicodeText"));
     EXPECT_EQ(GetFocus(), Get(ControlId::label1)) << "the keyboard's menu leaves the focus";
