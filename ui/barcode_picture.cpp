@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "png_writer.h"
@@ -17,6 +18,13 @@ constexpr double kMmPerInch = 25.4;
 // The metafile's logical unit: a micrometre, so that every edge of a module of 0.33 or
 // 0.495 mm falls on a whole unit.
 constexpr double kUnitsPerMm = 1000;
+
+constexpr double kMaxUnits = std::numeric_limits<int>::max() / 2;
+
+// Bitmaps stop at 32,767 pixels across, the widest that 16-bit GDI coordinates reach and 450
+// digits at 8 dots a module: a copy then takes a few tens of megabytes at most, whatever the
+// input; a longer symbol is copied as a metafile and text only.
+constexpr double kMaxBitmapWidth = 32767;
 
 int Units(double modules, double moduleMm) {
     return static_cast<int>(std::lround(modules * moduleMm * kUnitsPerMm));
@@ -39,6 +47,10 @@ void FillRectangles(HDC dc, const std::vector<RECT>& rects) {
 
 UniqueEnhMetaFile DrawMetafile(std::string_view digits, const itf::SymbolLayout& layout) {
     const double moduleMm = layout.moduleMm;
+    // Coordinates are 32-bit: a symbol over two kilometres wide (some 700,000 digits) has none.
+    if (std::max(layout.width, layout.height) * moduleMm * kUnitsPerMm > kMaxUnits) {
+        return UniqueEnhMetaFile();
+    }
     const int width = Units(layout.width, moduleMm);
     const int height = Units(layout.height, moduleMm);
     // The frame, in 0.01 mm, is the size the picture is pasted at.
@@ -132,15 +144,17 @@ BarcodePicture DrawBarcodePicture(std::string_view digits) {
     if (layout.empty()) {
         return {};
     }
+    BarcodePicture picture;
+    picture.metafile = DrawMetafile(digits, layout);
     const int dots = BitmapDotsPerModule(kPictureModuleMm);
+    if (layout.width * dots > kMaxBitmapWidth) {
+        return picture;
+    }
     // The resolution a PNG stores is a whole number of dots an inch: 616 for 8 dots of 0.33 mm
     // gives a module of 0.3299 mm, near enough.
     const int dpi = static_cast<int>(std::lround(dots / (kPictureModuleMm / kMmPerInch)));
     const itf::Raster raster = itf::DrawRaster(layout, dots);
     const std::string png = itf::PngImage(raster, itf::PngDepth::kOneBit, dpi);
-
-    BarcodePicture picture;
-    picture.metafile = DrawMetafile(digits, layout);
     picture.png.assign(png.begin(), png.end());
     // As the PNG's pHYs has it.
     picture.dib = PackDib(raster, static_cast<LONG>(std::lround(dpi / (kMmPerInch / 1000))));
