@@ -48,10 +48,11 @@ void LineReader::Gather(const char* begin, const char* end) {
     gathered_.append(begin, size);
 }
 
-void LineReader::DropByteOrderMark(std::string_view& raw) {
-    if (raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        raw.remove_prefix(kByteOrderMark.size());
-    }
+bool LineReader::DropByteOrderMark(std::string_view& raw) {
+    if (raw.substr(0, kByteOrderMark.size()) != kByteOrderMark)
+        return false;
+    raw.remove_prefix(kByteOrderMark.size());
+    return true;
 }
 
 bool LineReader::NextAcrossBuffers(Line& line) {

@@ -24,6 +24,19 @@ std::FILE* OpenFile(const std::string& path, bool forWriting, bool append = fals
 
 bool IsDirectory(const std::string& path);
 
+// What tells two names of one file apart from two files: equal for the same regular file.
+struct FileId {
+    bool regular = false;  // a regular file (not a pipe, terminal or device)
+    unsigned long long volume = 0;
+    unsigned long long index = 0;
+    bool operator==(const FileId&) const = default;
+};
+FileId IdOf(std::FILE* stream);
+FileId IdOf(const std::string& path);  // regular = false when there is no such file
+
+// The system's reason for the last failure of the C library (errno), or of a Windows call.
+std::string LastErrorText();
+
 // True when the stream is a Windows console, which is given Unicode text (WriteConsoleW) rather
 // than bytes. Always false elsewhere.
 bool IsConsole(std::FILE* stream);

@@ -1,0 +1,80 @@
+// Turns the texts of a run into their output lines, images and messages.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "code_line.h"
+#include "image_target.h"
+#include "options.h"
+#include "output_stream.h"
+
+namespace itfcode {
+
+// Where a text came from, as a message names it: "codes.txt:17:3" (a line of a file, "-" for
+// standard input) or "argument 2:3"; no column for what concerns the whole text.
+struct Place {
+    const std::string* source = nullptr;  // null for an argument
+    std::size_t number = 0;               // the line, or the argument
+    std::size_t column = 0;               // in characters from 1; 0 for the whole text
+};
+
+// `text` without the spaces and tabs around it; `skipped` counts those before it.
+std::string_view Trimmed(std::string_view text, std::size_t& skipped);
+
+class CodeWriter {
+  public:
+    CodeWriter(const Options& options, OutputStream& out, OutputStream& err, ImageTarget* images)
+        : options_(options), out_(out), err_(err), images_(images) {}
+
+    // Encodes a line or an argument and writes its output line: its code string, or an empty
+    // line and a message for a refused text.
+    void Text(const std::string* source, std::size_t number, std::string_view text) {
+        std::size_t skipped = 0;
+        if (options_.trim)
+            text = Trimmed(text, skipped);
+        char* room = out_.LineRoom(CodeRoom(text.size()));
+        EncodeLine(text, options_.mode, out_.Charset(), room, result_);
+        switch (result_.status) {
+            case LineStatus::kBlank:
+                out_.EndLine(0);
+                break;
+            case LineStatus::kEncoded:
+                out_.EndLine(result_.code.size());
+                Draw(number, {source, number, 0});
+                break;
+            case LineStatus::kRefused:
+                Refuse({source, number, result_.column > 0 ? result_.column + skipped : 0},
+                       result_.reason);
+                break;
+        }
+    }
+
+    // An empty output line and the message that says why.
+    void Refuse(const Place& place, std::string_view reason) {
+        out_.EmptyLine();
+        Report(place, reason);
+    }
+
+    // A message on standard error, "itfcode: -:17:3: 'a' is not a digit 0-9"; the run ends
+    // with exit status 1.
+    void Report(const Place& place, std::string_view reason);
+
+    // Draws the image of the code just encoded as number `imageNumber`; an image not made is
+    // reported at `place`, and costs the text output nothing.
+    void Draw(std::size_t imageNumber, const Place& place);
+
+    LineResult& Result() { return result_; }
+    bool AnyRefused() const { return refused_; }
+
+  private:
+    const Options& options_;
+    OutputStream& out_;
+    OutputStream& err_;
+    ImageTarget* images_;
+    LineResult result_;
+    bool refused_ = false;
+};
+
+}  // namespace itfcode
