@@ -51,8 +51,12 @@ bool LooksLikeUtf16(std::string_view text) {
             return;
         case Mode::kItf14:
             Refuse(result, 0,
-                   DigitCount(count) + ": --itf14 takes 13 digits or 14 with the check digit");
+                   DigitCount(count) +
+                       ": --itf14 takes 13 digits without the check digit or 14 with it "
+                       "(for a GTIN-8, GTIN-12 or GTIN-13, use --gtin)");
             return;
+        case Mode::kGtin:
+            break;  // EncodeGtinLine says why
     }
 }
 
@@ -61,12 +65,35 @@ bool LooksLikeUtf16(std::string_view text) {
            std::string("check digit '") + given + "' is wrong, expected '" + expected + "'");
 }
 
+// A GTIN turned into its GTIN-14, which is encoded. Out of line: the other modes never come here.
+[[gnu::noinline]] void EncodeGtinLine(std::string_view text, std::optional<int> indicator,
+                                      const itf::CodeCharset& charset, char* out,
+                                      LineResult& result) {
+    GtinRefusal refusal;
+    if (!MakeGtin14(text, indicator, result.gtin14, refusal)) {
+        Refuse(result, refusal.column, std::move(refusal.reason));
+        return;
+    }
+    const std::size_t length = itf::EncodeDigits(
+        std::string_view(result.gtin14.data(), result.gtin14.size()), charset, out, nullptr);
+    result.text = text;
+    result.checkDigit = '\0';
+    result.fromGtin = true;
+    result.code = {out, length};
+    result.status = LineStatus::kEncoded;
+}
+
 }  // namespace
 
-void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charset, char* out,
-                LineResult& result) {
+void EncodeLine(std::string_view text, const LineRules& rules, const itf::CodeCharset& charset,
+                char* out, LineResult& result) {
     if (text.empty()) {
         result.status = LineStatus::kBlank;
+        return;
+    }
+    const Mode mode = rules.mode;
+    if (mode == Mode::kGtin) [[unlikely]] {
+        EncodeGtinLine(text, rules.indicator, charset, out, result);
         return;
     }
     const std::size_t count = text.size();
@@ -78,6 +105,7 @@ void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charse
     if (countTaken) {
         const bool appendCheckDigit = mode == Mode::kCheck || (mode == Mode::kItf14 && count == 13);
         result.checkDigit = '\0';
+        result.fromGtin = false;
         const std::size_t length =
             itf::EncodeDigits(text, charset, out, appendCheckDigit ? &result.checkDigit : nullptr);
         if (length != 0) {

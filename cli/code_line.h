@@ -1,10 +1,14 @@
 // One input text (a line or an argument) checked and turned into its code string.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "gtin.h"
 #include "itf_encoder.h"
 
 namespace itfcode {
@@ -12,7 +16,14 @@ namespace itfcode {
 enum class Mode {
     kPlain,  // the digits as given: an even number
     kCheck,  // the check digit appended: an odd number of digits
-    kItf14,  // GTIN-14: 13 digits get their check digit, 14 have theirs verified
+    kItf14,  // 13 digits get their check digit, 14 have theirs verified
+    kGtin,   // a GTIN-8, -12, -13 or -14 with its check digit, encoded as its GTIN-14
+};
+
+// How a text is checked: the mode, and for kGtin the indicator digit when one is given.
+struct LineRules {
+    Mode mode = Mode::kPlain;
+    std::optional<int> indicator;
 };
 
 enum class LineStatus { kBlank, kEncoded, kRefused };
@@ -22,12 +33,20 @@ struct LineResult {
     LineStatus status = LineStatus::kBlank;
     std::string_view text;   // the digits as given (kEncoded)
     char checkDigit = '\0';  // the check digit appended to them, if any (kEncoded)
+    bool fromGtin = false;   // kGtin: `gtin14` was encoded, not the text itself (kEncoded)
+    std::array<char, kGtin14Digits> gtin14{};
     std::string_view code;   // the code string as written to the output buffer (kEncoded)
     std::size_t column = 0;  // where the refusal is, in characters from 1; 0 for the whole text
     std::string reason;      // why the text was refused (kRefused)
 
-    // The digits encoded: the text and its check digit.
+    // How many digits were encoded, check digit included.
+    std::size_t DigitCount() const {
+        return fromGtin ? kGtin14Digits : text.size() + (checkDigit != '\0' ? 1 : 0);
+    }
+    // The digits encoded, check digit included: the GTIN-14, or the text and its check digit.
     std::string Digits() const {
+        if (fromGtin)
+            return std::string(gtin14.data(), gtin14.size());
         std::string digits(text);
         if (checkDigit != '\0')
             digits += checkDigit;
@@ -35,13 +54,20 @@ struct LineResult {
     }
 };
 
-// Room the code string of a text of `size` bytes may take in the output buffer.
-constexpr std::size_t CodeRoom(std::size_t size) { return 2 * itf::CodeLength(size + 1); }
+// Room the code string of a text of `size` bytes may take in the output buffer: that of its
+// digits and a check digit, or of a GTIN-14 made from a shorter GTIN.
+constexpr std::size_t CodeRoom(std::size_t size) {
+    return 2 * itf::CodeLength(std::max(size + 1, kGtin14Digits));
+}
 
 // Checks `text`, which holds no line end, and writes its code string to `out` (CodeRoom bytes)
 // with each character as `charset` gives it. An empty text is blank; any other text gets its
 // code string or a reason, and then nothing of what was written to `out` counts.
-void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charset, char* out,
-                LineResult& result);
+void EncodeLine(std::string_view text, const LineRules& rules, const itf::CodeCharset& charset,
+                char* out, LineResult& result);
+inline void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charset, char* out,
+                       LineResult& result) {
+    EncodeLine(text, LineRules{.mode = mode, .indicator = std::nullopt}, charset, out, result);
+}
 
 }  // namespace itfcode

@@ -1,5 +1,8 @@
 #include "code_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace itfcode {
 
 std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
@@ -10,6 +13,40 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
     }
     skipped = first;
     return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+// The code string is written after room for the most digits the text can give, then moved up
+// behind the digits once their count is known.
+void CodeWriter::TextWithDigits(const std::string* source, std::size_t number,
+                                std::string_view text, std::size_t skipped) {
+    const itf::CodeCharset& charset = out_.Charset();
+    const std::size_t width = charset['0'].length;  // bytes of a digit or a tab
+    const std::size_t prefixRoom = (std::max(text.size() + 1, kGtin14Digits) + 1) * width;
+    char* room = out_.LineRoom(prefixRoom + CodeRoom(text.size()));
+    EncodeLine(text, rules_, charset, room + prefixRoom, result_);
+    switch (result_.status) {
+        case LineStatus::kBlank:
+            out_.EndLine(0);
+            break;
+        case LineStatus::kEncoded: {
+            const std::size_t prefix = (result_.DigitCount() + 1) * width;
+            std::memmove(room + prefix, result_.code.data(), result_.code.size());
+            char* at = room;
+            const auto put = [&](char c) {
+                const itf::CodeCharacter& character = charset[static_cast<unsigned char>(c)];
+                for (unsigned k = 0; k < character.length; ++k) *at++ = character.bytes[k];
+            };
+            for (const char digit : result_.Digits()) put(digit);
+            put('\t');
+            out_.EndLine(prefix + result_.code.size());
+            Draw(number, {source, number, 0});
+            break;
+        }
+        case LineStatus::kRefused:
+            Refuse({source, number, result_.column > 0 ? result_.column + skipped : 0},
+                   result_.reason);
+            break;
+    }
 }
 
 void CodeWriter::Report(const Place& place, std::string_view reason) {

@@ -26,7 +26,11 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped);
 class CodeWriter {
   public:
     CodeWriter(const Options& options, OutputStream& out, OutputStream& err, ImageTarget* images)
-        : options_(options), out_(out), err_(err), images_(images) {}
+        : options_(options),
+          rules_{.mode = options.mode, .indicator = options.indicator},
+          out_(out),
+          err_(err),
+          images_(images) {}
 
     // Encodes a line or an argument and writes its output line: its code string, or an empty
     // line and a message for a refused text.
@@ -34,8 +38,12 @@ class CodeWriter {
         std::size_t skipped = 0;
         if (options_.trim)
             text = Trimmed(text, skipped);
+        if (options_.withDigits) {
+            TextWithDigits(source, number, text, skipped);
+            return;
+        }
         char* room = out_.LineRoom(CodeRoom(text.size()));
-        EncodeLine(text, options_.mode, out_.Charset(), room, result_);
+        EncodeLine(text, rules_, out_.Charset(), room, result_);
         switch (result_.status) {
             case LineStatus::kBlank:
                 out_.EndLine(0);
@@ -65,11 +73,17 @@ class CodeWriter {
     // reported at `place`, and costs the text output nothing.
     void Draw(std::size_t imageNumber, const Place& place);
 
+    // The same with the line "digits<TAB>code".
+    void TextWithDigits(const std::string* source, std::size_t number, std::string_view text,
+                        std::size_t skipped);
+
+    const LineRules& Rules() const { return rules_; }
     LineResult& Result() { return result_; }
     bool AnyRefused() const { return refused_; }
 
   private:
     const Options& options_;
+    LineRules rules_;
     OutputStream& out_;
     OutputStream& err_;
     ImageTarget* images_;

@@ -32,7 +32,8 @@ class CsvRows {
         out_.Bytes(record.text);
         Pad(record);
         out_.Bytes(std::string_view(&options_.delimiter, 1));
-        out_.Bytes(options_.mode == Mode::kItf14 ? "GTIN-14" : "Digits");
+        const bool gtin14 = options_.mode == Mode::kItf14 || options_.mode == Mode::kGtin;
+        out_.Bytes(gtin14 ? "GTIN-14" : "Digits");
         out_.Bytes(std::string_view(&options_.delimiter, 1));
         out_.Bytes("Code string");
         EndRow(record);
@@ -70,7 +71,7 @@ class CsvRows {
             value = Trimmed(value, skipped);
         code_.resize(CodeRoom(value.size()));
         LineResult& result = writer_.Result();
-        EncodeLine(value, options_.mode, out_.Charset(), code_.data(), result);
+        EncodeLine(value, writer_.Rules(), out_.Charset(), code_.data(), result);
         switch (result.status) {
             case LineStatus::kBlank:
                 NewFields({}, {});

@@ -14,13 +14,22 @@ const char kUsageText[] =
     "ITF fonts.\n"
     "\n"
     "  -c, --check          append the modulo-10 check digit\n"
-    "      --itf14          GTIN-14: 13 digits get their check digit, 14 have it verified\n"
+    "      --gtin           take a GTIN-8, GTIN-12, GTIN-13 or GTIN-14, each with its own\n"
+    "                       check digit (verified), and write the ITF-14 of its GTIN-14\n"
+    "      --indicator D    with --gtin: the indicator digit D (0-8, the packaging level)\n"
+    "                       in front of a GTIN-8/12/13, with a new check digit; without it\n"
+    "                       the GTIN is only padded with zeros; a GTIN-14 line is refused\n"
+    "      --itf14          ITF-14 of 13 digits WITHOUT a check digit (it is added) or of\n"
+    "                       14 digits with it (verified); a GTIN-13 goes to --gtin\n"
+    "      --with-digits    write the digits encoded (the GTIN-14 with --gtin or --itf14),\n"
+    "                       a tab, then the code string\n"
     "      --encoding ENC   output encoding: utf-8 (default), utf-16le or cp1252\n"
     "      --input FILE     read the lines of FILE instead of standard input\n"
     "  -o, --output FILE    write to FILE instead of standard output\n"
     "      --trim           drop spaces and tabs around the digits\n"
     "      --csv            read CSV rows and write them again with two more columns: the\n"
-    "                       digits encoded (the GTIN-14 with --itf14) and the code string\n"
+    "                       digits encoded (the GTIN-14 with --gtin or --itf14) and the code\n"
+    "                       string\n"
     "      --column N|NAME  the column of the digits, by number from 1 (default 1) or by\n"
     "                       its name in the header row\n"
     "      --header         the first row is a header (implied by a column NAME)\n"
@@ -150,6 +159,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     Options& o = parsed.options;
     bool check = false;
     bool itf14 = false;
+    bool gtin = false;
     bool optionsEnded = false;
     bool moduleSet = false;
     bool columnSet = false;
@@ -231,6 +241,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             check = true;
         } else if (name == "--itf14") {
             itf14 = true;
+        } else if (name == "--gtin") {
+            gtin = true;
+        } else if (name == "--with-digits") {
+            o.withDigits = true;
+        } else if (name == "--indicator") {
+            if (value.size() != 1 || value[0] < '0' || value[0] > '0' + kMaxIndicator) {
+                return fail("--indicator takes one digit 0-8, the packaging level; got " +
+                            Quoted(value));
+            }
+            o.indicator = value[0] - '0';
         } else if (name == "--bearer") {
             o.bearer = true;
         } else if (name == "--text") {
@@ -306,7 +326,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (check && itf14) {
         return fail("--check and --itf14 do not go together: --itf14 computes the check digit");
     }
-    o.mode = itf14 ? Mode::kItf14 : check ? Mode::kCheck : Mode::kPlain;
+    if (gtin && (check || itf14)) {
+        return fail(std::string("--gtin and ") + (check ? "--check" : "--itf14") +
+                    " do not go together: --gtin takes a GTIN with its own check digit");
+    }
+    if (o.indicator && !gtin) {
+        return fail("--indicator is for --gtin: it puts a GTIN-8, -12 or -13 into a GTIN-14");
+    }
+    o.mode = gtin ? Mode::kGtin : itf14 ? Mode::kItf14 : check ? Mode::kCheck : Mode::kPlain;
     if (o.inputPath && !o.codes.empty()) {
         return fail("give DIGITS arguments or --input FILE, not both");
     }
@@ -321,6 +348,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (o.csv) {
         if (!o.codes.empty())
             return fail("--csv reads rows from a file or standard input, not DIGITS arguments");
+        if (o.withDigits)
+            return fail(
+                "--csv writes the digits encoded as a column of their own: leave out "
+                "--with-digits");
         if (o.encoding == Encoding::kUtf16Le) {
             return fail(
                 "--csv writes the rows in the bytes they came in: use --encoding utf-8 or "

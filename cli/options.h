@@ -28,6 +28,8 @@ inline constexpr std::string_view kStandardStream = "-";
 
 struct Options {
     Mode mode = Mode::kPlain;
+    std::optional<int> indicator;  // --indicator, with --gtin only
+    bool withDigits = false;       // each line the digits encoded, a tab and the code string
     Encoding encoding = Encoding::kUtf8;
     std::optional<std::string> inputPath;   // "-" for standard input
     std::optional<std::string> outputPath;  // "-" for standard output

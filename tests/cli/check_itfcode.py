@@ -15,6 +15,8 @@ import tempfile
 
 TRY_HELP = "Try 'itfcode --help'.\n"
 MAX_LINE = 1_000_000
+ITF14_TAKES = ("--itf14 takes 13 digits without the check digit or 14 with it "
+               "(for a GTIN-8, GTIN-12 or GTIN-13, use --gtin)")
 
 
 def usage(message):
@@ -94,9 +96,8 @@ CASES = {
     "--itf14, other lengths refused": (
         ["--itf14"], b"123456789012\n1\n123456789012345\n",
         {"stdout": "\n\n\n",
-         "stderr": "itfcode: -:1: 12 digits: --itf14 takes 13 digits or 14 with the check digit\n"
-                   "itfcode: -:2: 1 digit: --itf14 takes 13 digits or 14 with the check digit\n"
-                   "itfcode: -:3: 15 digits: --itf14 takes 13 digits or 14 with the check digit\n",
+         "stderr": "itfcode: -:1: 12 digits: %s\nitfcode: -:2: 1 digit: %s\n"
+                   "itfcode: -:3: 15 digits: %s\n" % ((ITF14_TAKES,) * 3),
          "status": 1}),
     "arguments are numbered": (
         ["12", "1x", ""], b"",

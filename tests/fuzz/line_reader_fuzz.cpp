@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,41 @@ std::vector<Expected> Split(std::string_view input, std::size_t maxLine) {
     return lines;
 }
 
+// GTIN mode, without an indicator and with one: a GTIN-14 whose last digits are the text's
+// without its check digit, or a refusal inside the text.
+void CheckGtinLine(std::string_view text, std::size_t number) {
+    const std::optional<int> indicator =
+        text.empty() ? std::nullopt : std::optional<int>(text[0] % 10);
+    for (const auto rules : {itfcode::LineRules{itfcode::Mode::kGtin, std::nullopt},
+                             itfcode::LineRules{itfcode::Mode::kGtin, indicator}}) {
+        itfcode::LineResult result;
+        std::vector<char> out(itfcode::CodeRoom(text.size()));
+        itfcode::EncodeLine(text, rules, itf::kCodeBytes, out.data(), result);
+        if (result.status == itfcode::LineStatus::kRefused) {
+            if (result.reason.empty() || result.column > text.size())
+                Fail("a GTIN refusal without a reason or past the text", number);
+            continue;
+        }
+        if (result.status != itfcode::LineStatus::kEncoded)
+            continue;
+        const std::string digits = result.Digits();
+        const std::size_t size = text.size();
+        if (digits.size() != 14 || digits.back() != itf::CheckDigit(digits.substr(0, 13)))
+            Fail("a GTIN-14 that is not 14 digits with a valid check digit", number);
+        if (digits.substr(14 - size, size - 1) != text.substr(0, size - 1) ||
+            (!rules.indicator && digits.substr(14 - size) != text)) {
+            Fail("a GTIN-14 that does not end in the GTIN", number);
+        }
+        if (rules.indicator && (size == 14 || digits[0] != '0' + *rules.indicator))
+            Fail("the indicator not put first, or taken with a GTIN-14", number);
+        std::string chaine(digits);
+        if (itf::EncodeITF(chaine, false) != result.code)
+            Fail("the GTIN-14's code string is not EncodeITF's", number);
+    }
+}
+
 void CheckLine(std::string_view text, std::size_t number) {
+    CheckGtinLine(text, number);
     for (const auto mode : {itfcode::Mode::kPlain, itfcode::Mode::kCheck, itfcode::Mode::kItf14}) {
         itfcode::LineResult result;
         std::vector<char> out(itfcode::CodeRoom(text.size()));

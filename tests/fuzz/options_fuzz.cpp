@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("--input and codes both taken");
     if (!o.svgPath && (o.bearer || o.text))
         Fail("an image style without --svg");
+    if (o.indicator && (o.mode != itfcode::Mode::kGtin || *o.indicator < 0 ||
+                        *o.indicator > itfcode::kMaxIndicator)) {
+        Fail("an indicator taken without --gtin or outside 0-8");
+    }
     if (o.svgPath && o.svgPath->empty())
         Fail("an empty --svg path taken");
     if (!(o.moduleMm >= itfcode::kMinModuleMm && o.moduleMm <= itfcode::kMaxModuleMm)) {
