@@ -85,7 +85,7 @@ int Run(std::span<const std::string> args) {
         const platform::FileId in = platform::IdOf(input.Stream());
         const platform::FileId out =
             toStandardOutput ? platform::IdOf(stdout) : platform::IdOf(*options.outputPath);
-        if (in.regular && in == out)
+        if (platform::SameFile(in, out))
             return UsageError(input.Name() + ": input file is output file");
     }
     std::optional<ImageTarget> images;

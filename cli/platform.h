@@ -24,13 +24,17 @@ std::FILE* OpenFile(const std::string& path, bool forWriting, bool append = fals
 
 bool IsDirectory(const std::string& path);
 
-// What tells two names of one file apart from two files: equal for the same regular file.
+// What tells two names of one file apart from two files.
 struct FileId {
-    bool regular = false;  // a regular file (not a pipe, terminal or device)
-    unsigned long long volume = 0;
+    bool regular = false;           // a regular file (not a pipe, terminal or device)
+    unsigned long long volume = 0;  // 0 when the system does not say (Wine's inherited handles)
     unsigned long long index = 0;
-    bool operator==(const FileId&) const = default;
+    unsigned long long index2 = 0;  // the rest of a 128-bit file id
 };
+inline bool SameFile(const FileId& a, const FileId& b) {
+    return a.regular && b.regular && a.index == b.index && a.index2 == b.index2 &&
+           (a.volume == b.volume || a.volume == 0 || b.volume == 0);
+}
 FileId IdOf(std::FILE* stream);
 FileId IdOf(const std::string& path);  // regular = false when there is no such file
 

@@ -61,13 +61,26 @@ bool IsDirectory(const std::string& path) {
 
 namespace {
 
+// The volume and the file's id. FileIdInfo (Windows 8 on) also answers for a handle opened
+// without the right to read attributes, as a shell's redirection may be; else the older call.
 FileId IdOfHandle(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_STANDARD_INFO standard{};
     if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(file, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
+        standard.Directory) {
         return {};
     }
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) {
+        FileId result{.regular = true, .volume = id.VolumeSerialNumber};
+        std::memcpy(&result.index, id.FileId.Identifier, 8);
+        std::memcpy(&result.index2, id.FileId.Identifier + 8, 8);
+        return result;
+    }
+    // Windows 7: the 64-bit index, as FileIdInfo gives it on NTFS.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info))
+        return {};
     return {
         .regular = true,
         .volume = info.dwVolumeSerialNumber,
