@@ -14,11 +14,12 @@ cmake --preset native-sanitize
 cmake --build --preset native-sanitize --target encoder_test line_reader_test itfcode
 ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|itfcode\.)'
 
-# Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), then
-# itfcode's line reader and option parser for CODBAR_CLI_FUZZ_SECONDS (30) each.
+# Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), and
+# beside it itfcode's line reader, CSV reader and option parser for CODBAR_CLI_FUZZ_SECONDS (30)
+# each, side by side, so that the whole takes about a minute.
 cmake --preset fuzz
 cmake --build --preset fuzz
-ctest --preset fuzz
+ctest --preset fuzz -j 4
 
 cmake --preset windows
 cmake --build --preset windows
