@@ -63,7 +63,9 @@ bool LineReader::NextAcrossBuffers(Line& line) {
     }
     for (;;) {
         if (begin_ == end_ && !Refill()) {
-            if (!gathering_) {
+            // A stream of nothing but a byte-order mark holds no line.
+            if (!gathering_ || (lineNumber_ == 0 && gathered_ == kByteOrderMark)) {
+                byteOrderMark_ = byteOrderMark_ || gathering_;
                 return false;
             }
             // The last line has no line end.
