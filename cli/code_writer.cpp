@@ -15,6 +15,20 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
     return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
+// The line loop is where the time goes: the reader, the checks and the encoder are all inlined
+// into it (they are called from elsewhere too, so the compiler would not do it on its own).
+[[gnu::flatten]] void CodeWriter::Lines(LineReader& reader, const std::string& source) {
+    Line line;
+    while (reader.Next(line)) {
+        if (line.tooLong) {
+            Refuse({&source, line.number, 0}, "longer than " + std::to_string(kMaxTextBytes) +
+                                                  " bytes, the longest line taken");
+        } else {
+            Text(&source, line.number, line.text);
+        }
+    }
+}
+
 // The code string is written after room for the most digits the text can give, then moved up
 // behind the digits once their count is known.
 void CodeWriter::TextWithDigits(const std::string* source, std::size_t number,

@@ -7,6 +7,7 @@
 
 #include "code_line.h"
 #include "image_target.h"
+#include "line_reader.h"
 #include "options.h"
 #include "output_stream.h"
 
@@ -50,7 +51,8 @@ class CodeWriter {
                 break;
             case LineStatus::kEncoded:
                 out_.EndLine(result_.code.size());
-                Draw(number, {source, number, 0});
+                if (images_ != nullptr)
+                    Draw(number, {source, number, 0});
                 break;
             case LineStatus::kRefused:
                 Refuse({source, number, result_.column > 0 ? result_.column + skipped : 0},
@@ -58,6 +60,9 @@ class CodeWriter {
                 break;
         }
     }
+
+    // Every line of `reader`, named after `source` in messages.
+    void Lines(LineReader& reader, const std::string& source);
 
     // An empty output line and the message that says why.
     void Refuse(const Place& place, std::string_view reason) {

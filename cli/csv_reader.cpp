@@ -1,8 +1,34 @@
 #include "csv_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace itfcode {
+namespace {
+
+// Where `c` is next in [from, end), or `end`. Fields are short, so eight bytes at a time in a
+// word beat a call to memchr: a byte equal to `c` becomes zero, and the lowest zero byte of a
+// word is found exactly (the carries of the subtraction only run upwards).
+inline std::size_t Find(const char* base, std::size_t from, std::size_t end, char c) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHighs = 0x8080808080808080u;
+        const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+        for (; from + 8 <= end; from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, base + from, 8);
+            const std::uint64_t x = word ^ pattern;
+            const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+            if (zero != 0)
+                return from + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+        }
+    }
+    while (from < end && base[from] != c) ++from;
+    return from;
+}
+
+}  // namespace
 
 std::string_view CsvRecord::Value(std::size_t i, std::string& scratch) const {
     const CsvField& f = fields[i];
@@ -68,26 +94,21 @@ bool CsvReader::Scan(std::string_view text, std::size_t from, CsvRecord& record,
                 state_ = State::kQuoted;
                 ++pos;
             } else {
-                const void* d =
-                    pos < end ? std::memchr(base + pos, delimiter_, end - pos) : nullptr;
-                const std::size_t stop =
-                    d != nullptr ? static_cast<std::size_t>(static_cast<const char*>(d) - base)
-                                 : end;
+                const std::size_t stop = Find(base, pos, end, delimiter_);
                 field->size = static_cast<std::uint32_t>(stop - field->begin);
-                if (d == nullptr)
+                if (stop == end)
                     return true;
                 pos = stop + 1;
                 continue;
             }
         }
         // Inside quotes: up to the next quote that is not doubled.
-        const void* q = pos < end ? std::memchr(base + pos, '"', end - pos) : nullptr;
-        if (q == nullptr) {
+        const std::size_t quote = Find(base, pos, end, '"');
+        if (quote == end) {
             field->size = static_cast<std::uint32_t>(end - field->begin);
             field->escaped = true;  // no closing quote (yet)
             return false;
         }
-        const auto quote = static_cast<std::size_t>(static_cast<const char*>(q) - base);
         if (quote + 1 < end && base[quote + 1] == '"') {
             field->escaped = true;
             pos = quote + 2;
@@ -98,9 +119,7 @@ bool CsvReader::Scan(std::string_view text, std::size_t from, CsvRecord& record,
         std::size_t stop = quote + 1;
         if (stop < end && base[stop] != delimiter_) {
             field->escaped = true;
-            const void* d = std::memchr(base + stop, delimiter_, end - stop);
-            stop =
-                d != nullptr ? static_cast<std::size_t>(static_cast<const char*>(d) - base) : end;
+            stop = Find(base, stop, end, delimiter_);
         }
         field->size = static_cast<std::uint32_t>(stop - field->begin);
         if (stop == end)

@@ -1,5 +1,6 @@
 #include "csv_rows.h"
 
+#include <cstring>
 #include <vector>
 
 namespace itfcode {
@@ -29,35 +30,25 @@ class CsvRows {
         }
         if (byteOrderMark)
             out_.Bytes(kByteOrderMark);
-        out_.Bytes(record.text);
-        Pad(record);
-        out_.Bytes(std::string_view(&options_.delimiter, 1));
         const bool gtin14 = options_.mode == Mode::kItf14 || options_.mode == Mode::kGtin;
-        out_.Bytes(gtin14 ? "GTIN-14" : "Digits");
-        out_.Bytes(std::string_view(&options_.delimiter, 1));
-        out_.Bytes("Code string");
-        EndRow(record);
+        Write(record, gtin14 ? "GTIN-14" : "Digits", "Code string");
         return std::nullopt;
     }
 
     void Row(const CsvRecord& record) {
         if (record.blank) {
-            EndRow(record);
+            Write(record, {}, {}, false);
             return;
         }
         const Place start{&source_, record.line, 0};
         if (record.tooLong) {
-            out_.Bytes(std::string(width_ + 1, options_.delimiter));
-            EndRow(record);
+            Write(record, {}, {});
             writer_.Report(start, "longer than " + std::to_string(kMaxTextBytes) +
                                       " bytes, the longest row taken");
             return;
         }
-        out_.Bytes(record.text);
-        Pad(record);
         if (column_ >= record.fields.size()) {
-            NewFields({}, {});
-            EndRow(record);
+            Write(record, {}, {});
             writer_.Report(start, std::to_string(record.fields.size()) + " field" +
                                       (record.fields.size() == 1 ? "" : "s") + ", no column " +
                                       std::to_string(column_ + 1));
@@ -69,22 +60,20 @@ class CsvRows {
         std::string_view value = record.Value(column_, scratch_);
         if (options_.trim)
             value = Trimmed(value, skipped);
-        code_.resize(CodeRoom(value.size()));
+        if (code_.size() < CodeRoom(value.size()))
+            code_.resize(CodeRoom(value.size()));
         LineResult& result = writer_.Result();
         EncodeLine(value, writer_.Rules(), out_.Charset(), code_.data(), result);
         switch (result.status) {
             case LineStatus::kBlank:
-                NewFields({}, {});
-                EndRow(record);
+                Write(record, {}, {});
                 break;
             case LineStatus::kEncoded:
-                NewFields(result.Digits(), result.code);
-                EndRow(record);
+                Write(record, result.Digits(), result.code);
                 writer_.Draw(record.number, start);
                 break;
             case LineStatus::kRefused: {
-                NewFields({}, {});
-                EndRow(record);
+                Write(record, {}, {});
                 // Every byte before the refused one is a digit: its place in the row's bytes
                 // is that far from the start of the value.
                 const std::size_t offset = field.begin + (field.quoted ? 1 : 0) + skipped +
@@ -101,34 +90,45 @@ class CsvRows {
     void SetColumn(std::size_t column) { column_ = column; }
 
   private:
-    // Short rows get empty fields, so that the new columns stay under their names.
-    void Pad(const CsvRecord& record) {
+    // The row as it came, empty fields for a short one (so that the new columns stay under
+    // their names), then the new fields and its line end, in one piece of the output block.
+    // Code strings use '"' (pair 01), ',' (11) and ';' (26): such a field is quoted.
+    void Write(const CsvRecord& record, std::string_view digits, std::string_view code,
+               bool newFields = true) {
         const std::size_t have = record.blank ? 0 : record.fields.size();
-        if (have < width_)
-            out_.Bytes(std::string(width_ - have, options_.delimiter));
-    }
-
-    void NewFields(std::string_view digits, std::string_view code) {
+        const std::size_t pad = have < width_ ? width_ - have : 0;
+        const std::size_t room = record.text.size() + pad + 2 + digits.size() + 2 * code.size() + 4;
+        char* const begin = out_.LineRoom(room);
+        char* at = begin;
         const char d = options_.delimiter;
-        out_.Bytes(std::string_view(&d, 1));
-        out_.Bytes(digits);
-        out_.Bytes(std::string_view(&d, 1));
-        // Code strings use '"' (pair 01), ',' (11) and ';' (26): such a field is quoted.
-        if (code.find_first_of(std::string{'"', d}) == std::string_view::npos) {
-            out_.Bytes(code);
-            return;
+        std::memcpy(at, record.text.data(), record.text.size());
+        at += record.text.size();
+        if (newFields) {
+            std::memset(at, d, pad);
+            at += pad;
+            *at++ = d;
+            std::memcpy(at, digits.data(), digits.size());
+            at += digits.size();
+            *at++ = d;
+            if (std::memchr(code.data(), '"', code.size()) == nullptr &&
+                std::memchr(code.data(), d, code.size()) == nullptr) {
+                std::memcpy(at, code.data(), code.size());
+                at += code.size();
+            } else {
+                *at++ = '"';
+                for (const char c : code) {
+                    *at++ = c;
+                    if (c == '"')
+                        *at++ = '"';
+                }
+                *at++ = '"';
+            }
         }
-        std::string quoted = "\"";
-        for (const char c : code) {
-            quoted += c;
-            if (c == '"')
-                quoted += '"';
-        }
-        quoted += '"';
-        out_.Bytes(quoted);
+        if (record.crlf)
+            *at++ = '\r';
+        *at++ = '\n';
+        out_.Wrote(static_cast<std::size_t>(at - begin));
     }
-
-    void EndRow(const CsvRecord& record) { out_.Bytes(record.crlf ? "\r\n" : "\n"); }
 
     const Options& options_;
     const std::string& source_;
@@ -142,9 +142,9 @@ class CsvRows {
 
 }  // namespace
 
-std::optional<std::string> EncodeCsvRows(const Options& options, LineReader& lines,
-                                         const std::string& source, OutputStream& out,
-                                         CodeWriter& writer) {
+[[gnu::flatten]] std::optional<std::string> EncodeCsvRows(const Options& options, LineReader& lines,
+                                                          const std::string& source,
+                                                          OutputStream& out, CodeWriter& writer) {
     CsvReader reader(lines, options.delimiter, kMaxTextBytes);
     CsvRows rows(options, source, out, writer);
     rows.SetColumn(options.columnNumber > 0 ? options.columnNumber - 1 : 0);

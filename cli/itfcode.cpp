@@ -136,14 +136,7 @@ int Run(std::span<const std::string> args) {
         if (options.csv) {
             stop = EncodeCsvRows(options, reader, source, out, writer);
         } else {
-            Line line;
-            while (reader.Next(line)) {
-                if (line.tooLong) {
-                    writer.Refuse({&source, line.number, 0}, TooLong());
-                } else {
-                    writer.Text(&source, line.number, line.text);
-                }
-            }
+            writer.Lines(reader, source);
         }
         readFailed = reader.ReadFailed();
     }

@@ -47,12 +47,17 @@ class OutputStream {
     }
     // Appends UTF-8 text and a line end (help, messages).
     void TextLine(std::string_view utf8);
-    // Appends bytes as they are (a CSV row's own fields, its line end).
-    void Bytes(std::string_view bytes) {
-        std::memcpy(LineRoom(bytes.size()), bytes.data(), bytes.size());
-        used_ += bytes.size();
+    // Counts `written` bytes put into the last LineRoom() as they are, with no line end of its
+    // own (a CSV row brings its own).
+    void Wrote(std::size_t written) {
+        used_ += written;
         if (used_ >= flushAt_)
             Flush();
+    }
+    // Appends bytes as they are.
+    void Bytes(std::string_view bytes) {
+        std::memcpy(LineRoom(bytes.size()), bytes.data(), bytes.size());
+        Wrote(bytes.size());
     }
 
     // Writes out what is held; false once any write has failed (what follows is dropped).
