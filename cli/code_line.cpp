@@ -65,6 +65,11 @@ bool LooksLikeUtf16(std::string_view text) {
            std::string("check digit '") + given + "' is wrong, expected '" + expected + "'");
 }
 
+// The check digit 14 digits must end in; out of line as the encoder's own function would be.
+[[gnu::noinline]] char CheckDigitOf13(std::string_view digits) {
+    return itf::CheckDigit(digits.substr(0, 13));
+}
+
 // A GTIN turned into its GTIN-14, which is encoded. Out of line: the other modes never come here.
 [[gnu::noinline]] void EncodeGtinLine(std::string_view text, std::optional<int> indicator,
                                       const itf::CodeCharset& charset, char* out,
@@ -85,8 +90,10 @@ bool LooksLikeUtf16(std::string_view text) {
 
 }  // namespace
 
-void EncodeLine(std::string_view text, const LineRules& rules, const itf::CodeCharset& charset,
-                char* out, LineResult& result) {
+// Flattened: with the GTIN path the encoder has two callers, and only inlined here (as when it had
+// one) does the usual line stay as short as before.
+[[gnu::flatten]] void EncodeLine(std::string_view text, const LineRules& rules,
+                                 const itf::CodeCharset& charset, char* out, LineResult& result) {
     if (text.empty()) {
         result.status = LineStatus::kBlank;
         return;
@@ -110,7 +117,7 @@ void EncodeLine(std::string_view text, const LineRules& rules, const itf::CodeCh
             itf::EncodeDigits(text, charset, out, appendCheckDigit ? &result.checkDigit : nullptr);
         if (length != 0) {
             if (mode == Mode::kItf14 && count == 14) {
-                const char expected = itf::CheckDigit(text.substr(0, 13));
+                const char expected = CheckDigitOf13(text);
                 if (text[13] != expected) {
                     RefuseCheckDigit(text[13], expected, result);
                     return;

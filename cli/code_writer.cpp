@@ -29,38 +29,18 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
     }
 }
 
-// The code string is written after room for the most digits the text can give, then moved up
-// behind the digits once their count is known.
-void CodeWriter::TextWithDigits(const std::string* source, std::size_t number,
-                                std::string_view text, std::size_t skipped) {
+std::size_t CodeWriter::PutDigits(char* room) {
     const itf::CodeCharset& charset = out_.Charset();
-    const std::size_t width = charset['0'].length;  // bytes of a digit or a tab
-    const std::size_t prefixRoom = (std::max(text.size() + 1, kGtin14Digits) + 1) * width;
-    char* room = out_.LineRoom(prefixRoom + CodeRoom(text.size()));
-    EncodeLine(text, rules_, charset, room + prefixRoom, result_);
-    switch (result_.status) {
-        case LineStatus::kBlank:
-            out_.EndLine(0);
-            break;
-        case LineStatus::kEncoded: {
-            const std::size_t prefix = (result_.DigitCount() + 1) * width;
-            std::memmove(room + prefix, result_.code.data(), result_.code.size());
-            char* at = room;
-            const auto put = [&](char c) {
-                const itf::CodeCharacter& character = charset[static_cast<unsigned char>(c)];
-                for (unsigned k = 0; k < character.length; ++k) *at++ = character.bytes[k];
-            };
-            for (const char digit : result_.Digits()) put(digit);
-            put('\t');
-            out_.EndLine(prefix + result_.code.size());
-            Draw(number, {source, number, 0});
-            break;
-        }
-        case LineStatus::kRefused:
-            Refuse({source, number, result_.column > 0 ? result_.column + skipped : 0},
-                   result_.reason);
-            break;
-    }
+    const std::size_t prefix = (result_.DigitCount() + 1) * charset['0'].length;
+    std::memmove(room + prefix, result_.code.data(), result_.code.size());
+    char* at = room;
+    const auto put = [&](char c) {
+        const itf::CodeCharacter& character = charset[static_cast<unsigned char>(c)];
+        for (unsigned k = 0; k < character.length; ++k) *at++ = character.bytes[k];
+    };
+    for (const char digit : result_.Digits()) put(digit);
+    put('\t');
+    return prefix + result_.code.size();
 }
 
 void CodeWriter::Report(const Place& place, std::string_view reason) {

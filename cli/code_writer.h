@@ -29,6 +29,7 @@ class CodeWriter {
     CodeWriter(const Options& options, OutputStream& out, OutputStream& err, ImageTarget* images)
         : options_(options),
           rules_{.mode = options.mode, .indicator = options.indicator},
+          roomFactor_(options.withDigits ? 3 : 1),
           out_(out),
           err_(err),
           images_(images) {}
@@ -39,18 +40,15 @@ class CodeWriter {
         std::size_t skipped = 0;
         if (options_.trim)
             text = Trimmed(text, skipped);
-        if (options_.withDigits) {
-            TextWithDigits(source, number, text, skipped);
-            return;
-        }
-        char* room = out_.LineRoom(CodeRoom(text.size()));
+        // One call of EncodeLine, so that it is inlined here for every mode.
+        char* room = out_.LineRoom(CodeRoom(text.size()) * roomFactor_);
         EncodeLine(text, rules_, out_.Charset(), room, result_);
         switch (result_.status) {
             case LineStatus::kBlank:
                 out_.EndLine(0);
                 break;
             case LineStatus::kEncoded:
-                out_.EndLine(result_.code.size());
+                out_.EndLine(roomFactor_ != 1 ? PutDigits(room) : result_.code.size());
                 if (images_ != nullptr)
                     Draw(number, {source, number, 0});
                 break;
@@ -78,9 +76,10 @@ class CodeWriter {
     // reported at `place`, and costs the text output nothing.
     void Draw(std::size_t imageNumber, const Place& place);
 
-    // The same with the line "digits<TAB>code".
-    void TextWithDigits(const std::string* source, std::size_t number, std::string_view text,
-                        std::size_t skipped);
+    // Moves the code string at `room` up and writes "digits<TAB>" in front of it (--with-digits);
+    // returns the length of the line. The digits (a GTIN-14, or the text and a check digit) and
+    // the tab take at most twice the code string's room, two bytes a character.
+    [[gnu::noinline]] std::size_t PutDigits(char* room);
 
     const LineRules& Rules() const { return rules_; }
     LineResult& Result() { return result_; }
@@ -89,6 +88,8 @@ class CodeWriter {
   private:
     const Options& options_;
     LineRules rules_;
+    // The room of a line in code strings' rooms: three with the digits in front (see PutDigits).
+    std::size_t roomFactor_;
     OutputStream& out_;
     OutputStream& err_;
     ImageTarget* images_;

@@ -1,10 +1,9 @@
 // Bar and space widths of Interleaved 2 of 5, in modules.
 //
-// This table is the only description of the symbol in the project: font/elements.py reads the
-// digit rows, the start and stop patterns, the quiet zone and the ITF-14 proportions from this
-// file with regular expressions for font/make_fonts.py, which draws the Barlab ITF fonts, and the
-// font tests check the rendered glyphs against it; itfcode's SVG images include it. Keep each
-// digit row on its own line in the form `{N, N, W, W, N},  // 0`.
+// This table is the only description of the symbol in the project. The encoder and itfcode's
+// images include it; the generators of the fonts and workbooks read it through itf_tables_json
+// (tables_json.cpp), which prints what the compiler sees, and the font tests check the rendered
+// glyphs against it.
 #pragma once
 
 namespace itf {
@@ -35,8 +34,9 @@ inline constexpr Element kStopElements[] = {W, N, N};
 inline constexpr int kQuietZoneModules = 10;
 
 // ITF-14 (GTIN-14) proportions after GS1, in modules, for the framed fonts and images.
-// Bars 64 modules tall are 31.68 mm at the usual module of 0.495 mm.
-inline constexpr int kItf14BarModules = 64;
+// GS1 asks bars at least 31.75 mm tall at the usual module of 0.495 mm: 65 modules are 32.18 mm
+// (64 would be 31.68 mm, short).
+inline constexpr int kItf14BarModules = 65;
 // Thickness of the bearer frame around the bars and their quiet zones.
 inline constexpr int kBearerModules = 5;
 // Light margin of the ITF-14 symbols inside their bearer frame: one module more than the minimum,

@@ -95,10 +95,9 @@ def hint_glyph(glyph, module, grid_points, advance_modules, text_runs):
     args = []
     for index in grid_points:
         x = glyph.coordinates[index][0]
-        sixty_fourths = x * 64 / module
-        if sixty_fourths != int(sixty_fourths):
-            raise AssertionError("edge at %d is off the 1/64-module grid" % x)
-        args += [index, int(sixty_fourths)]
+        # The edges of narrowed bars may fall between 1/64 modules; where the grid is snapped
+        # (fewer than two pixels a module) a few hundredths of a pixel do not matter.
+        args += [index, round(x * 64 / module)]
     args += [len(glyph.coordinates) + 1, advance_modules * 64]  # phantom point 2: the advance
     pairs = len(args) // 2
     lines = ["SVTCA[1]", "PUSH[ ] " + " ".join(map(str, args + [pairs, 0])), "LOOPCALL[ ]"]

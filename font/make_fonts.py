@@ -1,41 +1,52 @@
 #!/usr/bin/python3
-"""Draws the four Barlab ITF barcode fonts (TrueType) from the encoder's element table.
+"""Draws the Barlab ITF barcode fonts (TrueType, and WOFF2 for web pages) from the encoder's tables.
 
     Barlab ITF          bars only, the font the program's preview uses
     Barlab ITF Text     the same bars, shorter, with the two digits of each pair in clear text
-    Barlab ITF-14       ITF-14 proportions: bars 64 modules tall in a 5-module bearer frame
+    Barlab ITF-14       ITF-14 proportions: bars in a bearer frame, a quiet zone with a margin
     Barlab ITF-14 Text  the frame with the digits in clear text under the bottom bearer
+    ... BWR15           the two ITF-14 families with every bar 0.15 module narrower (ink spread)
 
-The widths come from encoder/itf_elements.h, the start, stop and pair codes from
-encoder/itf_encoder.h, the version from resources/version.h and the clear-text digits from
-Debian's OCR-B (fonts-ocr-b). The output is the same byte for byte on every run: no timestamps,
-fixed order.
+The widths, proportions, codes and version are the values the compiler sees in encoder/ and
+resources/version.h (scripts/codbar_tables.py builds a small program that prints them); the
+clear-text digits come from Debian's OCR-B (fonts-ocr-b). Every input is checked and every font
+made before any file is written, and the files are renamed into place together. The output is
+the same byte for byte on every run: no timestamps, fixed order.
 
-Run with Debian's interpreter, which has python3-fonttools:
+    python3 font/make_fonts.py [--out-dir DIR] [--family NAME] [--bar-reduction MODULES]
 
-    /usr/bin/python3 font/make_fonts.py [--out-dir DIR] [--family NAME]
+It needs fontTools and Brotli (Debian's python3-fonttools and python3-brotli), which Debian's own
+/usr/bin/python3 has: another python3 without them hands over to it.
 """
 
 import argparse
 import array
+import io
+import os
 import sys
+import tempfile
+from fractions import Fraction
 from pathlib import Path
 
+try:
+    from fontTools.fontBuilder import FontBuilder
+    import brotli  # noqa: F401  (WOFF2)
+except ImportError as missing:
+    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    sys.exit("make_fonts.py: %s: install python3-fonttools and python3-brotli" % missing)
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import newTable
+from fontTools.ttLib import TTFont, newTable
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import hinting  # noqa: E402
-from elements import ElementTableError, parse_symbol, parse_version  # noqa: E402
-from families import (BEARER_OVERLAP_MODULES, FAMILIES, MODULE, TEXT_GAP_MODULES,  # noqa: E402
-                      UNITS_PER_EM, geometry)
-from ocrb import OCRB_FILE, OcrbDigits  # noqa: E402
+from elements import ElementTableError, codbar_tables, symbol_from_tables, version_from_tables  # noqa: E402
+from families import (BEARER_OVERLAP_MODULES, FAMILIES, ITF14_FAMILIES, SHIPPED_FAMILIES,  # noqa: E402
+                      TEXT_GAP_MODULES, FamilyError, geometry, parse_reduction, reduced)
+from ocrb import OCRB_FILE, OcrbDigits, OcrbError  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
-ELEMENTS_HEADER = ROOT / "encoder" / "itf_elements.h"
-ENCODER_HEADER = ROOT / "encoder" / "itf_encoder.h"
-VERSION_HEADER = ROOT / "resources" / "version.h"
 DEFAULT_OUT_DIR = ROOT / "resources"
 DEFAULT_SITE_HOST = "barlab.example"  # as CODBAR_SITE_HOST in ui/CMakeLists.txt
 
@@ -55,7 +66,8 @@ FIXED_TIMESTAMP = 3786912000
 class GlyphDrawing:
     """One glyph: rectangles on the module grid, then clear-text digits, in that point order."""
 
-    def __init__(self):
+    def __init__(self, module):
+        self.module = module
         self.pen = TTGlyphPen(None)
         self.grid_points = []
         self.text_runs = []  # (first point, point count, centre in modules)
@@ -65,7 +77,9 @@ class GlyphDrawing:
 
     def rectangle(self, left_modules, right_modules, bottom, top):
         first = self._points()
-        x0, x1 = left_modules * MODULE, right_modules * MODULE
+        x0, x1 = (Fraction(left_modules) * self.module, Fraction(right_modules) * self.module)
+        assert x0.denominator == 1 and x1.denominator == 1, "edge off the unit grid"
+        x0, x1 = int(x0), int(x1)
         # Clockwise, as TrueType wants for filled contours.
         self.pen.moveTo((x0, bottom))
         self.pen.lineTo((x0, top))
@@ -76,7 +90,7 @@ class GlyphDrawing:
 
     def digit(self, ocrb, value, centre_modules, bottom, height):
         first = self._points()
-        ocrb.draw(self.pen, value, centre_modules * MODULE, bottom, height)
+        ocrb.draw(self.pen, value, centre_modules * self.module, bottom, height)
         self.text_runs.append((first, self._points() - first, centre_modules))
 
     def finish(self, advance_modules):
@@ -84,17 +98,20 @@ class GlyphDrawing:
         glyph.recalcBounds(None)
         if not glyph.numberOfContours:
             return glyph, 0
-        depth = hinting.hint_glyph(glyph, MODULE, self.grid_points, advance_modules, self.text_runs)
+        depth = hinting.hint_glyph(glyph, self.module, self.grid_points, advance_modules,
+                                   self.text_runs)
         return glyph, depth
 
 
-def bar_runs(elements, start):
-    """Module offsets [(left, right)] of the bars of alternating bar/space widths, and the end."""
+def bar_runs(elements, start, reduction=0):
+    """Module offsets [(left, right)] of the bars of alternating bar/space widths, each narrowed
+    by `reduction` split between its edges, and the end."""
     result = []
     x = start
+    inset = Fraction(reduction) / 2
     for i, w in enumerate(elements):
         if i % 2 == 0:
-            result.append((x, x + w))
+            result.append((x + inset, x + w - inset))
         x += w
     return result, x
 
@@ -102,7 +119,11 @@ def bar_runs(elements, start):
 def draw_glyphs(family, symbol, geo, ocrb):
     """Returns {name: (glyph, advance in modules)}, the cmap and the deepest glyph stack."""
     frame_height = (geo.frame_bottom, geo.frame_top)
-    quiet, bearer = symbol.quiet_modules, symbol.bearer_modules
+    # The ITF-14 families keep a margin over the minimum inside their frame.
+    quiet = symbol.itf14_quiet_modules if family.framed else symbol.quiet_modules
+    bearer = symbol.bearer_modules
+    reduction = family.bar_reduction
+    module = family.module
     overlap = BEARER_OVERLAP_MODULES
     pair = symbol.pair_modules
 
@@ -118,13 +139,13 @@ def draw_glyphs(family, symbol, geo, ocrb):
         glyphs[name] = (glyph, advance)
         depth = max(depth, glyph_depth)
 
-    add(".notdef", GlyphDrawing(), pair)
-    add("space", GlyphDrawing(), pair)
+    add(".notdef", GlyphDrawing(module), pair)
+    add("space", GlyphDrawing(module), pair)
     for value in range(100):
         first, second = symbol.digits[value // 10], symbol.digits[value % 10]
         interleaved = [w for both in zip(first, second) for w in both]
-        drawing = GlyphDrawing()
-        runs, advance = bar_runs(interleaved, 0)
+        drawing = GlyphDrawing(module)
+        runs, advance = bar_runs(interleaved, 0, reduction)
         for left, right in runs:
             drawing.rectangle(left, right, geo.bar_bottom, geo.bar_top)
         if family.framed:
@@ -137,9 +158,9 @@ def draw_glyphs(family, symbol, geo, ocrb):
         cmap[symbol.pair_code(value)] = name
 
     # Start: [vertical bearer] quiet zone, start pattern. The outer end stops at the bearer.
-    drawing = GlyphDrawing()
+    drawing = GlyphDrawing(module)
     outer = bearer if family.framed else 0
-    runs, advance = bar_runs(symbol.start, outer + quiet)
+    runs, advance = bar_runs(symbol.start, outer + quiet, reduction)
     for left, right in runs:
         drawing.rectangle(left, right, geo.bar_bottom, geo.bar_top)
     if family.framed:
@@ -149,8 +170,8 @@ def draw_glyphs(family, symbol, geo, ocrb):
     cmap[symbol.start_code] = "start"
 
     # Stop: stop pattern, quiet zone [vertical bearer].
-    drawing = GlyphDrawing()
-    runs, end = bar_runs(symbol.stop, 0)
+    drawing = GlyphDrawing(module)
+    runs, end = bar_runs(symbol.stop, 0, reduction)
     for left, right in runs:
         drawing.rectangle(left, right, geo.bar_bottom, geo.bar_top)
     advance = end + quiet + outer
@@ -164,7 +185,7 @@ def draw_glyphs(family, symbol, geo, ocrb):
 
 def check_text_fits(symbol, ocrb):
     half = symbol.pair_modules / 2
-    ink = ocrb.ink_width(symbol.text_digit_modules * MODULE) / MODULE
+    ink = ocrb.ink_width(symbol.text_digit_modules)
     if ink > half - TEXT_GAP_MODULES:
         raise ElementTableError(
             "clear-text digits %d modules tall are %.1f modules wide: two do not fit under a pair"
@@ -174,8 +195,9 @@ def check_text_fits(symbol, ocrb):
 def build(family, symbol, version, ocrb, site_host=DEFAULT_SITE_HOST):
     try:
         geo = geometry(family, symbol)
-    except ValueError as e:
+    except FamilyError as e:
         raise ElementTableError(str(e)) from e
+    module = family.module
     glyphs, cmap, depth = draw_glyphs(family, symbol, geo, ocrb)
 
     top = max(g.yMax for g, _ in glyphs.values() if g.numberOfContours)
@@ -185,7 +207,7 @@ def build(family, symbol, version, ocrb, site_host=DEFAULT_SITE_HOST):
                                 % (family.name, bottom, top, -geo.descent, geo.ascent))
 
     order = [".notdef", "space"] + ["pair%02d" % v for v in range(100)] + ["start", "stop"]
-    fb = FontBuilder(UNITS_PER_EM, isTTF=True)
+    fb = FontBuilder(family.units_per_em, isTTF=True)
     fb.updateHead(fontRevision=version.major + version.minor / 100.0,
                   created=FIXED_TIMESTAMP, modified=FIXED_TIMESTAMP,
                   # baseline at 0, lsb point at 0, integer ppem for the hinting, advances may
@@ -195,7 +217,7 @@ def build(family, symbol, version, ocrb, site_host=DEFAULT_SITE_HOST):
     fb.setupCharacterMap(cmap)
     fb.setupGlyf({name: glyphs[name][0] for name in order})
     fb.setupHorizontalMetrics({
-        name: (glyphs[name][1] * MODULE, glyphs[name][0].xMin if glyphs[name][0].numberOfContours else 0)
+        name: (glyphs[name][1] * module, glyphs[name][0].xMin if glyphs[name][0].numberOfContours else 0)
         for name in order})
     fb.setupHorizontalHeader(ascent=geo.ascent, descent=-geo.descent, lineGap=0)
     version_string = "Version %s" % version.text
@@ -211,10 +233,13 @@ def build(family, symbol, version, ocrb, site_host=DEFAULT_SITE_HOST):
         "psName": family.ps_name,
         "manufacturer": MAKER,
         "designer": MAKER,
-        "description": "Interleaved 2 of 5%s: start %d, pairs 00-93 at 33-126, 94-99 at 195-200, "
-                       "stop %d; module 1/36 em" % (
-                           " (ITF-14, bearer frame)" if family.framed else "",
-                           symbol.start_code, symbol.stop_code),
+        "description": "Interleaved 2 of 5%s: start %d, pairs %s, stop %d; module 1/36 em%s" % (
+            " (ITF-14, bearer frame)" if family.framed else "", symbol.start_code,
+            ", ".join("%02d-%02d at %d-%d" % (first, last, first + offset, last + offset)
+                      for first, last, offset in symbol.pair_ranges),
+            symbol.stop_code,
+            "; bars %g module narrower for ink spread" % float(family.bar_reduction)
+            if family.bar_reduction else ""),
         "vendorURL": site,
         "designerURL": site,
         "licenseDescription": LICENSE_DESCRIPTION,
@@ -234,11 +259,11 @@ def build(family, symbol, version, ocrb, site_host=DEFAULT_SITE_HOST):
         sTypoAscender=geo.ascent, sTypoDescender=-geo.descent, sTypoLineGap=0,
         usWinAscent=geo.ascent, usWinDescent=geo.descent,
         sxHeight=geo.bar_top, sCapHeight=geo.bar_top,
-        yStrikeoutSize=MODULE, yStrikeoutPosition=(geo.bar_bottom + geo.bar_top) // 2,
+        yStrikeoutSize=module, yStrikeoutPosition=(geo.bar_bottom + geo.bar_top) // 2,
         usFirstCharIndex=min(cmap), usLastCharIndex=max(cmap),
         usDefaultChar=0, usBreakChar=0x20,
     )
-    fb.setupPost(underlinePosition=-geo.descent // 2, underlineThickness=MODULE)
+    fb.setupPost(underlinePosition=-geo.descent // 2, underlineThickness=module)
 
     font = fb.font
     font["fpgm"] = newTable("fpgm")
@@ -246,7 +271,7 @@ def build(family, symbol, version, ocrb, site_host=DEFAULT_SITE_HOST):
     font["prep"] = newTable("prep")
     font["prep"].program = hinting.program(hinting.CONTROL_PROGRAM)
     font["cvt "] = newTable("cvt ")
-    font["cvt "].values = array.array("h", [MODULE])
+    font["cvt "].values = array.array("h", [module])
     font["gasp"] = newTable("gasp")
     font["gasp"].version = 1
     font["gasp"].gaspRange = {0xFFFF: 0x000F}  # grid-fit and smooth at every size
@@ -261,39 +286,91 @@ def build(family, symbol, version, ocrb, site_host=DEFAULT_SITE_HOST):
     return fb
 
 
+def woff2(ttf_bytes):
+    """The same font as WOFF2 (Brotli), the same bytes on every run."""
+    font = TTFont(io.BytesIO(ttf_bytes), recalcTimestamp=False)
+    font.flavor = "woff2"
+    out = io.BytesIO()
+    font.save(out, reorderTables=False)
+    return out.getvalue()
+
+
+def font_bytes(fb):
+    out = io.BytesIO()
+    fb.save(out)
+    return out.getvalue()
+
+
+def write_all(out_dir, files):
+    """Writes {name: bytes} into out_dir: each to a scratch file first, all renamed into place
+    only when every one was written, so that a failure leaves the folder as it was."""
+    out_dir.mkdir(parents=True, exist_ok=True)
+    for name in files:
+        if (out_dir / name).is_dir():
+            raise IsADirectoryError("%s is a folder, not a font" % (out_dir / name))
+    scratch = []
+    try:
+        for name, data in files.items():
+            fd, path = tempfile.mkstemp(prefix="." + name + ".", dir=out_dir)
+            scratch.append((path, out_dir / name))
+            with os.fdopen(fd, "wb") as f:
+                f.write(data)
+            os.chmod(path, 0o644)
+        for path, target in scratch:
+            os.replace(path, target)
+    finally:
+        for path, _ in scratch:
+            if os.path.exists(path):
+                os.unlink(path)
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out-dir", type=Path, default=DEFAULT_OUT_DIR,
                         help="where to write the fonts (default: resources/)")
     parser.add_argument("--family", action="append", choices=[f.name for f in FAMILIES],
-                        help="build only this family (repeatable; default: all four)")
-    parser.add_argument("--elements", type=Path, default=ELEMENTS_HEADER,
-                        help="element table header (default: encoder/itf_elements.h)")
-    parser.add_argument("--encoder", type=Path, default=ENCODER_HEADER,
-                        help="encoder header with the start and stop codes")
-    parser.add_argument("--version-header", type=Path, default=VERSION_HEADER)
+                        help="build only this family (repeatable; default: every shipped family, or"
+                             " with --bar-reduction the two ITF-14 families)")
+    parser.add_argument("--bar-reduction", metavar="MODULES",
+                        help="make families of their own with every bar this many modules narrower"
+                             " (e.g. 0.15), named for it (\"Barlab ITF-14 BWR15\")")
+    parser.add_argument("--source-dir", type=Path, default=ROOT,
+                        help="source tree whose encoder the fonts follow (default: this one)")
     parser.add_argument("--ocrb", type=Path, default=OCRB_FILE, help="OCR-B OpenType font")
     parser.add_argument("--site-host", default=DEFAULT_SITE_HOST,
                         help="host of the maker's web site in the name table")
     args = parser.parse_args(argv)
     try:
-        symbol = parse_symbol(args.elements.read_text(encoding="utf-8"),
-                              args.encoder.read_text(encoding="utf-8"))
-        version = parse_version(args.version_header.read_text(encoding="utf-8"))
+        if args.bar_reduction is not None:
+            reduction = parse_reduction(args.bar_reduction)
+            bases = [f for f in FAMILIES if f.name in args.family] if args.family else ITF14_FAMILIES
+            chosen = [reduced(f, reduction) for f in bases]
+        elif args.family:
+            chosen = [f for f in FAMILIES if f.name in args.family]
+        else:
+            chosen = SHIPPED_FAMILIES
+    except FamilyError as e:
+        parser.error(str(e))
+    try:
+        tables = codbar_tables.load(args.source_dir)
+        symbol = symbol_from_tables(tables)
+        version = version_from_tables(tables)
         ocrb = OcrbDigits(args.ocrb)
         check_text_fits(symbol, ocrb)
-        builders = [(f, build(f, symbol, version, ocrb, args.site_host))
-                    for f in FAMILIES if not args.family or f.name in args.family]
-    except ElementTableError as e:
-        print("make_fonts.py: cannot draw the fonts from %s: %s" % (args.elements, e), file=sys.stderr)
+        files = {}
+        for family in chosen:
+            ttf = font_bytes(build(family, symbol, version, ocrb, args.site_host))
+            files[family.file_name] = ttf
+            files[family.woff2_name] = woff2(ttf)
+    except (ElementTableError, codbar_tables.TablesError) as e:
+        print("make_fonts.py: cannot draw the fonts from %s: %s" % (args.source_dir / "encoder", e),
+              file=sys.stderr)
         return 2
-    except (OSError, UnicodeDecodeError) as e:
+    except OcrbError as e:
         print("make_fonts.py: %s" % e, file=sys.stderr)
         return 2
     try:
-        args.out_dir.mkdir(parents=True, exist_ok=True)
-        for family, fb in builders:
-            fb.save(str(args.out_dir / family.file_name))
+        write_all(args.out_dir, files)
     except OSError as e:
         print("make_fonts.py: cannot write the fonts: %s" % e, file=sys.stderr)
         return 2

@@ -2,11 +2,12 @@
 quadratic TrueType curves with fontTools' cu2qu and scaled to the text height."""
 
 from pathlib import Path
+from struct import error as struct_error
 
 from fontTools.pens.boundsPen import BoundsPen
 from fontTools.pens.cu2quPen import Cu2QuPen
 from fontTools.pens.transformPen import TransformPen
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTFont, TTLibError
 
 OCRB_FILE = Path("/usr/share/fonts/opentype/ocr-b/OCRB.otf")
 
@@ -14,15 +15,25 @@ OCRB_FILE = Path("/usr/share/fonts/opentype/ocr-b/OCRB.otf")
 MAX_CURVE_ERROR = 0.5
 
 
+class OcrbError(Exception):
+    """The OCR-B font is missing or is no font with the ten digits."""
+
+
 class OcrbDigits:
     """Draws the digits 0 to 9 into a pen, all of one height and standing on y = bottom."""
 
     def __init__(self, path=OCRB_FILE):
         if not path.is_file():
-            raise FileNotFoundError("no OCR-B font at %s (Debian package fonts-ocr-b)" % path)
-        self._font = TTFont(str(path))
-        self._glyphs = self._font.getGlyphSet()
-        cmap = self._font.getBestCmap()
+            raise OcrbError("no OCR-B font at %s (Debian package fonts-ocr-b)" % path)
+        try:
+            self._font = TTFont(str(path))
+            self._glyphs = self._font.getGlyphSet()
+            cmap = self._font.getBestCmap() or {}
+        except (TTLibError, OSError, AssertionError, KeyError, ValueError, struct_error) as e:
+            raise OcrbError("%s is not an OpenType font: %s" % (path, e)) from None
+        missing = [d for d in "0123456789" if ord(d) not in cmap]
+        if missing:
+            raise OcrbError("%s has no glyph for the digits %s" % (path, " ".join(missing)))
         self._names = [cmap[ord(str(d))] for d in range(10)]
         low, high = 0, 0
         for name in self._names:

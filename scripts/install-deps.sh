@@ -17,7 +17,9 @@ test_packages=(
     xdotool imagemagick
     fonts-ocr-b python3-pil tesseract-ocr tesseract-ocr-eng poppler-utils libreoffice-writer
     libreoffice-calc python3-openpyxl python3-odf python3-lxml
-    librsvg2-bin python3-pefile zint hyperfine time
+    librsvg2-bin python3-pefile zint hyperfine time python3-zxing-cpp
+    # The fonts' WOFF2 (font/make_fonts.py).
+    python3-brotli
 )
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(

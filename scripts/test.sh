@@ -11,7 +11,8 @@ cmake --build --preset native
 ctest --preset native
 
 cmake --preset native-sanitize
-cmake --build --preset native-sanitize --target encoder_test line_reader_test itfcode
+cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test \
+    csv_reader_test decoding_and_buffers_test csv_fields_dump itfcode
 ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|itfcode\.)'
 
 # Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), and

@@ -1,19 +1,25 @@
 #!/usr/bin/python3
 """Writes the ready ITF workbook, itf-codes.xlsx (openpyxl) and itf-codes.ods (odfpy).
 
-Two sheets, each with a header row and two example rows; fill the formulas down for more rows:
+Two sheets, each with a header row and 500 ready rows (formulas in place, the first rows filled
+as examples):
 
-    ITF-14  A digits (13 or 14), B check digit, C code string, D remark
+    ITF-14  A GTIN (8, 12, 13 or 14 digits with its check digit), B indicator (empty = 0),
+            C GTIN-14, D code string, E remark
     ITF     A digits (even count, up to 30), B code string, C remark
 
 The code strings are set in the ITF-14 text family when resources/BarlabITF14Text.ttf exists
 (the plain-ITF sheet in "Barlab ITF Text" when BarlabITFText.ttf does), else in "Barlab ITF".
-Row heights and the code column's width come from the chosen font's metrics. Pages are A4,
-portrait for ITF-14 and landscape for the long plain-ITF codes, centred, at full size (a page
-scaled to fit would shrink the modules), with the header row repeated.
+Every row is as tall as the chosen font's line (set, not "optimal"), and the code column as wide
+as its longest code string. Pages are A4, portrait for ITF-14 and landscape for the long plain-ITF
+codes, centred, at full size (a page scaled to fit would shrink the modules), with the header
+row repeated. In the .xlsx the print area follows the last filled row (Excel evaluates it when
+printing); Calc has no such print range, see docs/spreadsheets.md.
 
-Both files are the same byte for byte on every run: fixed document dates and zip entry times.
-Run with Debian's interpreter, which has python3-openpyxl, python3-odf and python3-fonttools:
+Every input is read and checked before anything is written; both files are written to temporary
+names and renamed only when both are complete. Both are the same byte for byte on every run:
+fixed document dates and zip entry times. Run with Debian's interpreter, which has
+python3-openpyxl, python3-odf and python3-fonttools:
 
     /usr/bin/python3 spreadsheet/make_workbooks.py [--out-dir DIR] [--fonts-dir DIR]
 """
@@ -21,12 +27,11 @@ Run with Debian's interpreter, which has python3-openpyxl, python3-odf and pytho
 import argparse
 import datetime
 import io
+import os
 import sys
 import zipfile
 from dataclasses import dataclass
 from pathlib import Path
-
-from fontTools.ttLib import TTFont
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -40,6 +45,7 @@ BASE_NAME = "itf-codes"
 FIXED_DATE = datetime.datetime(2026, 1, 1, 0, 0, 0)
 ZIP_DATE = (2026, 1, 1, 0, 0, 0)
 
+READY_ROWS = 500  # data rows below the header, formulas in place
 PAGE_WIDTH_CM, PAGE_HEIGHT_CM, MARGIN_CM = 21.0, 29.7, 1.0
 # Also the workbook's default font: Excel's column widths count its digits, and Arial (Liberation
 # Sans, of the same widths, on Linux) has the 7-pixel digit of the usual default font.
@@ -50,19 +56,25 @@ DIGIT_PIXELS = 7
 ITF14_SIZE_PT = 52
 GENERAL_SIZE_PT = 36
 ROW_PADDING_PT = 6  # light space above and below each barcode inside its row
-CODE_PADDING_CM = 0.6  # beside the barcode, whose quiet zones are already in the glyphs
+CODE_PADDING_CM = 0.4  # beside the barcode, whose quiet zones are already in the glyphs
 
-ITF14_EXAMPLES = ["1234567890123", "07612345678900"]
-GENERAL_EXAMPLES = ["12345670", "0123456789"]
+# (GTIN, indicator): a GTIN-13 as it is, the same GTIN one packaging level up, a GTIN-14.
+ITF14_EXAMPLES = [("4006381333931", ""), ("4006381333931", "1"), ("07612345678900", "")]
+GENERAL_EXAMPLES = [("12345670",), ("0123456789",)]
+
+
+class InputError(Exception):
+    """An input the generator cannot use; the message names it."""
 
 
 @dataclass(frozen=True)
 class Column:
     header: str
     width_cm: float
-    formula: object = None  # function of the digits cell, or None for the digits column
+    formula: object = None  # function of the row number, or None for a column the user fills
     code: bool = False  # set in the barcode font
     wrap: bool = False
+    centred: bool = False
 
 
 @dataclass(frozen=True)
@@ -72,12 +84,16 @@ class Sheet:
     size_pt: float
     row_height_pt: float
     columns: list
-    examples: list
+    examples: list  # tuples of the user's columns, one a row
     landscape: bool = False
 
     @property
     def font(self):
         return self.barcode.family
+
+    @property
+    def last_row(self):
+        return 1 + READY_ROWS
 
 
 @dataclass(frozen=True)
@@ -97,16 +113,27 @@ class BarcodeFont:
 
 
 def read_font(path, family, codes):
-    font = TTFont(path)
-    upm = font["head"].unitsPerEm
-    cmap = font.getBestCmap()
-    hmtx = font["hmtx"]
+    from fontTools.ttLib import TTFont
+
+    try:
+        font = TTFont(path)
+        upm = font["head"].unitsPerEm
+        cmap = font.getBestCmap()
+        hmtx = font["hmtx"]
+        ascent, descent = font["hhea"].ascent, font["hhea"].descent
+    except Exception as e:  # fontTools raises many kinds for a damaged file
+        raise InputError("%s: not a font that can be read (%s)" % (path, e)) from None
+    needed = {"start": codes.start, "stop": codes.stop, "pair 00": codes.low_offset}
+    for what, code in needed.items():
+        if code not in cmap:
+            raise InputError("%s: no character U+%04X (the %s code)" % (path, code, what))
+    if upm <= 0 or ascent - descent <= 0:
+        raise InputError("%s: no line height in its hhea table" % path)
 
     def advance(code):
         return hmtx[cmap[code]][0] / upm
 
-    return BarcodeFont(family=family,
-                       line_em=(font["hhea"].ascent - font["hhea"].descent) / upm,
+    return BarcodeFont(family=family, line_em=(ascent - descent) / upm,
                        # Pair 00's code; every pair is as wide.
                        start_em=advance(codes.start), pair_em=advance(codes.low_offset),
                        stop_em=advance(codes.stop))
@@ -117,11 +144,18 @@ def pick_font(fonts_dir, preferred, codes):
     for family, file_name in preferred:
         if (fonts_dir / file_name).is_file():
             return read_font(fonts_dir / file_name, family, codes)
-    raise SystemExit("none of %s in %s" % (", ".join(f for _, f in preferred), fonts_dir))
+    raise InputError("none of %s in %s" % (", ".join(f for _, f in preferred), fonts_dir))
+
+
+def load_codes():
+    try:
+        return F.load_codes()
+    except (OSError, ValueError) as e:
+        raise InputError("%s: %s" % (F.ENCODER_HEADER, e)) from None
 
 
 def build_sheets(fonts_dir):
-    codes = F.load_codes()
+    codes = load_codes()
     plain = ("Barlab ITF", "BarlabITF.ttf")
     itf14_font = pick_font(fonts_dir, [("Barlab ITF-14 Text", "BarlabITF14Text.ttf"), plain], codes)
     general_font = pick_font(fonts_dir, [("Barlab ITF Text", "BarlabITFText.ttf"), plain], codes)
@@ -136,11 +170,13 @@ def build_sheets(fonts_dir):
         name="ITF-14", barcode=itf14_font, size_pt=ITF14_SIZE_PT,
         row_height_pt=row_height(itf14_font, ITF14_SIZE_PT),
         columns=[
-            Column("Chiffres / Digits", 3.4),
-            Column("Clé / Check digit", 1.9, F.itf14_check),
+            Column("GTIN (8, 12, 13, 14)", 2.9),
+            Column("Indicateur / Indicator", 1.4, centred=True),
+            Column("GTIN-14", 2.9, lambda r: F.gtin14("A%d" % r, "B%d" % r, "E%d" % r)),
             Column("Code ITF-14", code_width(itf14_font, ITF14_SIZE_PT, 7),
-                   lambda cell: F.itf14_code(codes, cell), code=True),
-            Column("Remarque / Remark", 3.2, F.itf14_remark, wrap=True),
+                   lambda r: F.itf14_code(codes, "C%d" % r), code=True),
+            Column("Remarque / Remark", 3.0, lambda r: F.gtin_remark("A%d" % r, "B%d" % r),
+                   wrap=True),
         ],
         examples=ITF14_EXAMPLES)
     general = Sheet(
@@ -149,12 +185,26 @@ def build_sheets(fonts_dir):
         columns=[
             Column("Chiffres / Digits", 6.4),
             Column("Code ITF", code_width(general_font, GENERAL_SIZE_PT, F.GENERAL_MAX_DIGITS // 2),
-                   lambda cell: F.general_code(codes, cell), code=True),
-            Column("Remarque / Remark", 4.0, F.general_remark, wrap=True),
+                   lambda r: F.general_code(codes, "A%d" % r, "C%d" % r), code=True),
+            Column("Remarque / Remark", 4.4, lambda r: F.general_remark("A%d" % r), wrap=True),
         ],
         # 30 digits as text and as a barcode need the width of a landscape page.
         examples=GENERAL_EXAMPLES, landscape=True)
+    for sheet in (itf14, general):
+        width = sum(c.width_cm for c in sheet.columns)
+        room = (PAGE_HEIGHT_CM if sheet.landscape else PAGE_WIDTH_CM) - 2 * MARGIN_CM
+        if width > room + 1e-9:
+            raise InputError("the %s sheet's columns take %.1f cm, the page has %.1f cm: "
+                             "the fonts are too wide" % (sheet.name, width, room))
     return [itf14, general]
+
+
+def print_area_formula(sheet, quoted_name):
+    """The .xlsx print area: the header and every row down to the last one whose first cell is
+    not empty (a number or an error there prints too, with its remark)."""
+    first = "%s!$A$2:$A$%d" % (quoted_name, sheet.last_row)
+    last_row = "SUMPRODUCT(MAX(NOT(ISBLANK(%s))*ROW(%s)))" % (first, first)
+    return "OFFSET(%s!$A$1,0,0,MAX(1,%s),%d)" % (quoted_name, last_row, len(sheet.columns))
 
 
 def normalized_zip(data, stored=("mimetype",)):
@@ -168,6 +218,13 @@ def normalized_zip(data, stored=("mimetype",)):
             entry.external_attr = 0o644 << 16
             dst.writestr(entry, src.read(info.filename))
     return out.getvalue()
+
+
+def _rows(sheet):
+    """(row number, values of the user's columns or None) for every ready row."""
+    for row in range(2, sheet.last_row + 1):
+        index = row - 2
+        yield row, sheet.examples[index] if index < len(sheet.examples) else None
 
 
 # ---------------------------------------------------------------------------------------------
@@ -207,20 +264,21 @@ def write_xlsx(sheets):
             header = ws.cell(row=1, column=index, value=column.header)
             header.font = header_font
             header.alignment = Alignment(horizontal="center", vertical="center", wrap_text=True)
-        for row, digits in enumerate(sheet.examples, start=2):
-            ws.row_dimensions[row].height = sheet.row_height_pt
+        alignments = [Alignment(horizontal="center" if c.code or c.centred else "left",
+                                vertical="center", wrap_text=c.wrap) for c in sheet.columns]
+        for row, values in _rows(sheet):
+            ws.row_dimensions[row].height = sheet.row_height_pt  # written as customHeight
+            user_values = iter(values or ())
             for index, column in enumerate(sheet.columns, start=1):
-                cell_ref = "A%d" % row
                 if column.formula is None:
-                    cell = ws.cell(row=row, column=index, value=digits)
+                    value = next(user_values, None) or None
+                    cell = ws.cell(row=row, column=index, value=value)
                     cell.number_format = "@"
                 else:
-                    formula = F.for_xlsx(column.formula(cell_ref))
-                    cell = ws.cell(row=row, column=index, value=formula)
+                    cell = ws.cell(row=row, column=index,
+                                   value=F.for_xlsx(column.formula(row)))
                 cell.font = code_font if column.code else text_font
-                centred = column.code or index == 2
-                cell.alignment = Alignment(horizontal="center" if centred else "left",
-                                           vertical="center", wrap_text=column.wrap)
+                cell.alignment = alignments[index - 1]
         ws.freeze_panes = "A2"
         ws.page_setup.paperSize = ws.PAPERSIZE_A4
         ws.page_setup.orientation = "landscape" if sheet.landscape else "portrait"
@@ -232,9 +290,12 @@ def write_xlsx(sheets):
         ws.page_margins.top = ws.page_margins.bottom = margin
         ws.page_margins.header = ws.page_margins.footer = margin / 2
     for index, sheet in enumerate(sheets):
+        name = quote_sheetname(sheet.name)
         # The header row on every page (openpyxl's print_title_rows leaves out the $ signs).
         wb.defined_names.append(DefinedName(name="_xlnm.Print_Titles", localSheetId=index,
-                                            attr_text="%s!$1:$1" % quote_sheetname(sheet.name)))
+                                            attr_text="%s!$1:$1" % name))
+        wb.defined_names.append(DefinedName(name="_xlnm.Print_Area", localSheetId=index,
+                                            attr_text=print_area_formula(sheet, name)))
     out = io.BytesIO()
     wb.save(out)
     return normalized_zip(out.getvalue(), stored=())
@@ -300,8 +361,9 @@ def write_ods(sheets):
     header_style = cell_style("ce_header", TEXT_FONT, TEXT_SIZE, bold=True, align="center",
                               wrap=True)
     digits_style = cell_style("ce_digits", TEXT_FONT, TEXT_SIZE, data=text_data)
+    centred_digits_style = cell_style("ce_digits_centred", TEXT_FONT, TEXT_SIZE, align="center",
+                                      data=text_data)
     text_style = cell_style("ce_text", TEXT_FONT, TEXT_SIZE)
-    centred_style = cell_style("ce_centred", TEXT_FONT, TEXT_SIZE, align="center")
     wrapped_style = cell_style("ce_wrapped", TEXT_FONT, TEXT_SIZE, wrap=True)
 
     for sheet_index, sheet in enumerate(sheets):
@@ -319,13 +381,13 @@ def write_ods(sheets):
             col_style.addElement(TableColumnProperties(columnwidth="%gcm" % column.width_cm))
             doc.automaticstyles.addElement(col_style)
             if column.formula is None:
-                style = digits_style
+                style = centred_digits_style if column.centred else digits_style
             elif column.code:
                 style = code_style
             elif column.wrap:
                 style = wrapped_style
             else:
-                style = centred_style if index == 1 else text_style
+                style = text_style
             styles.append(style)
             table.addElement(TableColumn(stylename=col_style, defaultcellstylename=style))
 
@@ -338,15 +400,19 @@ def write_ods(sheets):
         headers.addElement(header_row)
         table.addElement(headers)
 
-        for row, digits in enumerate(sheet.examples, start=2):
+        for row, values in _rows(sheet):
             tr = TableRow(stylename=row_style)
+            user_values = iter(values or ())
             for column, style in zip(sheet.columns, styles):
                 if column.formula is None:
-                    cell = TableCell(stylename=style, valuetype="string", stringvalue=digits)
-                    cell.addElement(P(text=digits))
+                    value = next(user_values, "")
+                    if value:
+                        cell = TableCell(stylename=style, valuetype="string", stringvalue=value)
+                        cell.addElement(P(text=value))
+                    else:
+                        cell = TableCell(stylename=style)
                 else:
-                    formula = F.for_ods(column.formula("A%d" % row))
-                    cell = TableCell(stylename=style, formula=formula)
+                    cell = TableCell(stylename=style, formula=F.for_ods(column.formula(row)))
                 tr.addElement(cell)
             table.addElement(tr)
         doc.spreadsheet.addElement(table)
@@ -356,13 +422,39 @@ def write_ods(sheets):
     return normalized_zip(out.getvalue())
 
 
-def formulas_for_typing(cell):
-    codes = F.load_codes()
-    return [("ITF-14 code string", F.for_typing(F.itf14_code(codes, cell))),
-            ("ITF-14 check digit", F.for_typing(F.itf14_check(cell))),
-            ("ITF-14 remark", F.for_typing(F.itf14_remark(cell))),
-            ("ITF code string", F.for_typing(F.general_code(codes, cell))),
-            ("ITF remark", F.for_typing(F.general_remark(cell)))]
+def formulas_for_typing(row=2):
+    """(title, formula) of every formula of a row, as typed into a cell."""
+    sheets = {
+        "ITF-14": [("GTIN-14 (C%d)", lambda r: F.gtin14("A%d" % r, "B%d" % r, "E%d" % r)),
+                   ("code string (D%d)", lambda r: F.itf14_code(load_codes(), "C%d" % r)),
+                   ("remark (E%d)", lambda r: F.gtin_remark("A%d" % r, "B%d" % r))],
+        "ITF": [("code string (B%d)", lambda r: F.general_code(load_codes(), "A%d" % r,
+                                                               "C%d" % r)),
+                ("remark (C%d)", lambda r: F.general_remark("A%d" % r))],
+    }
+    return [("%s %s" % (sheet, title % row), F.for_typing(formula(row)))
+            for sheet, items in sheets.items() for title, formula in items]
+
+
+def write_all(out_dir, files):
+    """Writes {name: bytes} into out_dir: every file to a temporary name first, then renamed, so
+    that a failure leaves the files that were there."""
+    written = []
+    try:
+        out_dir.mkdir(parents=True, exist_ok=True)
+        for name in files:
+            if (out_dir / name).is_dir():  # the one thing that would stop a rename
+                raise InputError("%s is a folder" % (out_dir / name))
+        for name, data in files.items():
+            temporary = out_dir / (".%s.tmp" % name)
+            temporary.write_bytes(data)
+            written.append((temporary, out_dir / name))
+        for temporary, final in written:
+            os.replace(temporary, final)
+    except OSError as e:
+        for temporary, _ in written:
+            temporary.unlink(missing_ok=True)
+        raise InputError("cannot write into %s: %s" % (out_dir, e.strerror or e)) from None
 
 
 def main(argv=None):
@@ -371,20 +463,24 @@ def main(argv=None):
     parser.add_argument("--fonts-dir", type=Path, default=DEFAULT_FONTS_DIR,
                         help="where the Barlab .ttf files are (picks the families)")
     parser.add_argument("--print-formulas", action="store_true",
-                        help="print the formulas for digits in A2, as typed into a cell, and stop")
+                        help="print the formulas of row 2, as typed into a cell, and stop")
     args = parser.parse_args(argv)
-    if args.print_formulas:
-        for title, formula in formulas_for_typing("A2"):
-            print("%s\n%s\n" % (title, formula))
-        return
-    sheets = build_sheets(args.fonts_dir)
-    args.out_dir.mkdir(parents=True, exist_ok=True)
-    for suffix, writer in ((".xlsx", write_xlsx), (".ods", write_ods)):
-        path = args.out_dir / (BASE_NAME + suffix)
-        path.write_bytes(writer(sheets))
-        print("wrote %s (%s)" % (path, ", ".join("%s: %s %g pt" % (s.name, s.font, s.size_pt)
-                                                  for s in sheets)))
+    try:
+        if args.print_formulas:
+            for title, formula in formulas_for_typing():
+                print("%s\n%s\n" % (title, formula))
+            return 0
+        sheets = build_sheets(args.fonts_dir)
+        files = {BASE_NAME + ".xlsx": write_xlsx(sheets), BASE_NAME + ".ods": write_ods(sheets)}
+        write_all(args.out_dir, files)
+    except InputError as e:
+        print("make_workbooks.py: %s" % e, file=sys.stderr)
+        return 1
+    for name in files:
+        print("wrote %s (%s)" % (args.out_dir / name, ", ".join(
+            "%s: %s %g pt" % (s.name, s.font, s.size_pt) for s in sheets)))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

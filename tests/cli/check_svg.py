@@ -25,7 +25,8 @@ ALLOWED = {
     "rect": {"x", "y", "width", "height", "fill"},
     "path": {"d", "transform"},
 }
-QUIET, BEARER, BAR_HEIGHT = 10, 5, 64
+# Bars 65 modules tall: 32.2 mm at 0.495 mm, over GS1's 31.75 mm for ITF-14.
+QUIET, BEARER, BAR_HEIGHT = 10, 5, 65
 
 failures = []
 

@@ -1,4 +1,4 @@
-// The four Barlab ITF families as the tests expect them: names, files, and where each draws its
+// The six Barlab ITF families as the tests expect them: names, files, and where each draws its
 // bars, bearer frame and clear text, in modules from the baseline, after encoder/itf_elements.h.
 #pragma once
 
@@ -17,6 +17,7 @@ struct Family {
     const char* fileName;
     bool framed;
     bool text;
+    double barReduction = 0;  // modules taken off every bar, half on each edge
 
     // The committed fonts, or those in $CODBAR_FONT_DIR (a freshly generated set, say).
     std::string Path() const {
@@ -38,14 +39,23 @@ struct Family {
         return text ? 32.0 : 28.8;  // 1600 and 1440 of 1800 units
     }
     double FrameTop() const { return BarTop() + (framed ? itf::kBearerModules : 0); }
+    // The ITF-14 families keep a margin over the minimum inside their frame.
+    int QuietZone() const { return framed ? itf::kItf14QuietZoneModules : itf::kQuietZoneModules; }
 };
 
-inline constexpr std::array<Family, 4> kFamilies = {{
+inline constexpr std::array<Family, 6> kFamilies = {{
     {"Barlab ITF", "BarlabITF", "BarlabITF.ttf", false, false},
     {"Barlab ITF Text", "BarlabITFText", "BarlabITFText.ttf", false, true},
     {"Barlab ITF-14", "BarlabITF14", "BarlabITF14.ttf", true, false},
     {"Barlab ITF-14 Text", "BarlabITF14Text", "BarlabITF14Text.ttf", true, true},
+    {"Barlab ITF-14 BWR15", "BarlabITF14BWR15", "BarlabITF14BWR15.ttf", true, false, 0.15},
+    {"Barlab ITF-14 Text BWR15", "BarlabITF14TextBWR15", "BarlabITF14TextBWR15.ttf", true, true,
+     0.15},
 }};
+// The four families without a bar width reduction, and the two with.
+inline constexpr std::array<Family, 4> kPlainFamilies = {kFamilies[0], kFamilies[1], kFamilies[2],
+                                                         kFamilies[3]};
+inline constexpr std::array<Family, 2> kReducedFamilies = {kFamilies[4], kFamilies[5]};
 
 // The horizontal bearers reach this far into the neighbouring glyphs.
 inline constexpr int kBearerOverlapModules = 1;

@@ -200,9 +200,19 @@ std::vector<itf::Element> Classify(const std::vector<int>& widths, double module
     return out;
 }
 
-// Every wide width over every narrow width must stay within 2.5..3.5.
+// Every wide width over every narrow width must stay within 2.5..3.5. In a family with a bar width
+// reduction (`barReduction` pixels, where the outlines are drawn as they are) each bar must instead
+// be that much narrower than nominal and each space that much wider, to within the pixel the
+// rasteriser may add or drop.
 void ExpectRatio(const std::vector<int>& widths, const std::vector<itf::Element>& kinds,
-                 const std::string& what) {
+                 const std::string& what, double module = 0, double barReduction = 0) {
+    if (barReduction > 0) {
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const double nominal = static_cast<double>(kinds[i]) * module + (i % 2 == 0 ? -barReduction : barReduction);
+            EXPECT_NEAR(widths[i], nominal, 1.0) << what << ": element " << i;
+        }
+        return;
+    }
     int minNarrow = 1 << 20, maxNarrow = 0, minWide = 1 << 20, maxWide = 0;
     for (std::size_t i = 0; i < widths.size(); ++i) {
         if (kinds[i] == itf::N) {
@@ -243,6 +253,10 @@ class GlyphsAt : public ::testing::TestWithParam<std::tuple<Family, int>> {
     int RowAt(const Glyph& g, double modules) const {
         return g.top - static_cast<int>(std::lround(modules * PixelsPerEm() / 36.0));
     }
+    // The bar width reduction in pixels: none where the hinting snaps the module to whole pixels.
+    double Reduction(double module) const {
+        return PixelsPerEm() < kOutlinesFromPixelsPerEm ? 0.0 : family().barReduction * module;
+    }
     int BarRow(const Glyph& g) const {
         return RowAt(g, (family().BarBottom() + family().BarTop()) / 2);
     }
@@ -277,7 +291,7 @@ TEST_P(GlyphsAt, EachPairDrawsBarsOfItsFirstDigitAndSpacesOfItsSecond) {
         const std::vector<itf::Element> kinds = Classify(row.runs, module);
         EXPECT_THAT(kinds, ElementsAreArray(expected)) << what << ": " << Join(row.runs);
         if (kinds.size() == expected.size()) {
-            ExpectRatio(row.runs, kinds, what);
+            ExpectRatio(row.runs, kinds, what, module, Reduction(module));
         }
     }
 }
@@ -286,7 +300,7 @@ TEST_P(GlyphsAt, StartAndStopHaveTheirPatternsQuietZonesAndFrameEnds) {
     const double module = Module();
     // Ink starts at the first pixel whose centre is inside the outline: an edge off the grid may
     // move by up to half a pixel.
-    const double quiet = itf::kQuietZoneModules * module - 1;
+    const double quiet = family().QuietZone() * module - 1;
     const double bearer = itf::kBearerModules * module;
 
     const Glyph startGlyph = RenderCode(itf::kStartCode);
@@ -317,7 +331,7 @@ TEST_P(GlyphsAt, StartAndStopHaveTheirPatternsQuietZonesAndFrameEnds) {
     const std::vector<int> pattern(stop.runs.begin(), stop.runs.begin() + stopElements);
     const std::vector<itf::Element> kinds = Classify(pattern, module);
     EXPECT_THAT(kinds, ElementsAreArray(itf::kStopElements)) << Join(stop.runs);
-    ExpectRatio(pattern, kinds, "stop");
+    ExpectRatio(pattern, kinds, "stop", module, Reduction(module));
 }
 
 // Ink only in the bands each family draws: bars, bearers, clear text (pairs only, each digit
@@ -508,7 +522,8 @@ TEST_P(Frame, BearerBarsStayUnbrokenAtFractionalPositions) {
     EXPECT_THAT(gaps, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Framed, Frame, ::testing::Values(kFamilies[2], kFamilies[3]),
+INSTANTIATE_TEST_SUITE_P(Framed, Frame,
+                         ::testing::Values(kFamilies[2], kFamilies[3], kFamilies[4], kFamilies[5]),
                          FamilyTestName);
 
 // tesseract, digits only, reads the clear text of the Text families back. The texts are batched:

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""make_workbooks.py: the font family follows the .ttf files that exist, a missing font or an
-encoder header it cannot read stops it with a clear message, and docs/spreadsheets.md shows the formulas
-the workbooks hold."""
+"""make_workbooks.py: the font family follows the .ttf files that exist; a font, encoder header or
+output folder it cannot use stops it with one message and leaves the files that were there; and
+docs/spreadsheets.md shows the formulas the workbooks hold."""
 
 import shutil
 import subprocess
@@ -67,6 +67,78 @@ class FontChoice(unittest.TestCase):
         self.assertFalse(out.exists())
 
 
+def font_without(code):
+    """BarlabITF.ttf without the character `code`."""
+    from fontTools.ttLib import TTFont
+
+    font = TTFont(ROOT / "resources" / "BarlabITF.ttf")
+    for table in font["cmap"].tables:
+        table.cmap.pop(code, None)
+    out = __import__("io").BytesIO()
+    font.save(out)
+    return out.getvalue()
+
+
+class Refusals(unittest.TestCase):
+    """Each input the generator cannot use: exit status 1, one line naming it, no traceback, and
+    the workbooks already in the output folder untouched, no temporary file left."""
+
+    def run_case(self, fonts, prepare_out=None, out_name="out"):
+        tmp = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, tmp)
+        (tmp / "fonts").mkdir()
+        for name, data in fonts.items():
+            (tmp / "fonts" / name).write_bytes(data)
+        out = tmp / out_name
+        if prepare_out:
+            prepare_out(tmp)
+        before = {p: p.read_bytes() for p in tmp.rglob("itf-codes.*") if p.is_file()}
+        run = subprocess.run([sys.executable, str(GENERATOR), "--out-dir", str(out),
+                              "--fonts-dir", str(tmp / "fonts")], capture_output=True, text=True)
+        after = {p: p.read_bytes() for p in tmp.rglob("itf-codes.*") if p.is_file()}
+        leftovers = [p.name for p in tmp.rglob(".*.tmp")]
+        return run, before, after, leftovers
+
+    def test_refused_inputs(self):
+        good = (ROOT / "resources" / "BarlabITF.ttf").read_bytes()
+
+        def old_workbooks(tmp):
+            (tmp / "out").mkdir()
+            (tmp / "out" / "itf-codes.xlsx").write_bytes(b"the committed one")
+            (tmp / "out" / "itf-codes.ods").write_bytes(b"the committed one")
+
+        def ods_is_a_folder(tmp):
+            old_workbooks(tmp)
+            (tmp / "out" / "itf-codes.ods").unlink()
+            (tmp / "out" / "itf-codes.ods").mkdir()
+
+        def out_is_a_file(tmp):
+            (tmp / "file").write_bytes(b"")
+
+        cases = [
+            ("a damaged font", {"BarlabITF.ttf": good, "BarlabITF14Text.ttf": b"not a font"},
+             old_workbooks, "out", "BarlabITF14Text.ttf: not a font"),
+            ("a font without the start code", {"BarlabITF.ttf": font_without(201)},
+             old_workbooks, "out", "no character U+00C9"),
+            ("a font without pair 00", {"BarlabITF.ttf": font_without(33)},
+             old_workbooks, "out", "no character U+0021"),
+            ("an output name that is a folder", {"BarlabITF.ttf": good}, ods_is_a_folder,
+             "out", "itf-codes.ods is a folder"),
+            ("an output folder under a file", {"BarlabITF.ttf": good}, out_is_a_file,
+             "file/out", "cannot write into"),
+        ]
+        for label, fonts, prepare, out_name, message in cases:
+            with self.subTest(label):
+                run, before, after, leftovers = self.run_case(fonts, prepare, out_name)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertEqual(run.stdout, "")
+                self.assertNotIn("Traceback", run.stderr)
+                self.assertEqual(len(run.stderr.splitlines()), 1, run.stderr)
+                self.assertIn(message, run.stderr)
+                self.assertEqual(before, after)
+                self.assertEqual(leftovers, [])
+
+
 class EncoderHeader(unittest.TestCase):
     def test_reads_the_codes(self):
         codes = F.read_codes(HEADER)
@@ -90,9 +162,9 @@ class Manual(unittest.TestCase):
     def test_manual_shows_the_formulas_of_the_workbook(self):
         import make_workbooks
         lines = (ROOT / "docs" / "spreadsheets.md").read_text(encoding="utf-8").splitlines()
-        for title, formula in make_workbooks.formulas_for_typing("A2"):
+        for title, formula in make_workbooks.formulas_for_typing():
             with self.subTest(title):
-                self.assertIn(formula, lines)
+                self.assertTrue(formula in lines, "docs/spreadsheets.md lacks the formula of the %s" % title)
 
 
 class Formats(unittest.TestCase):

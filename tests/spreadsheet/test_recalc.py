@@ -1,13 +1,23 @@
 #!/usr/bin/python3
-"""1,000 random rows in copies of the shipped .xlsx and .ods, recalculated by LibreOffice: every
-code string equals itfcode's for the same digits (`itfcode --itf14` for the ITF-14 sheet, plain
-`itfcode` for the ITF sheet), the check digits agree with itfcode, and every refused row says why.
+"""Copies of the shipped .xlsx and .ods filled with 1,000 random text GTINs and indicators (ITF-14
+sheet) and 1,000 random digit texts (ITF sheet), plus cells that are not text, recalculated by
+headless LibreOffice under each of Calc's four "Conversion from text to number" settings, a
+private profile for each:
+
+- every text GTIN gives the GTIN-14 and code string of `itfcode --gtin`, every refused one an
+  empty GTIN-14 and code string and the remark of its fault;
+- the ITF sheet gives plain itfcode's code strings;
+- numbers, dates, logical values, error values, texts with spaces and empty cells give an empty
+  code string and their remark, never a barcode, on both sheets;
+- the four settings give the same sheets.
 
     test_recalc.py --itfcode PATH --work-dir DIR [--rows 1000] [--seed N]
 """
 
 import argparse
+import datetime
 import random
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -18,43 +28,113 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "spreadsheet"))
 import itf_formulas as F  # noqa: E402
 import workbook_tools as W  # noqa: E402
 
+Error = W.Error
+
 # Texts that are not digits, as they come from a typed or pasted cell.
-NOT_DIGITS = ["12345678901a3", "123456 789012", " 1234567890123", "1234567890123 ",
-              "1.23456789E+12", "-123456789012", "12345678901\u0663", "\uff11\uff12\uff13\uff14",
-              "GTIN", "12-34", "1234567890'23", '12"34', "12,34", "x"]
+NOT_DIGITS = ["12345678901a3", "123456 789012", " 4006381333931", "4006381333931 ",
+              "4006381\u00a0333931", "1.23456789E+12", "-123456789012", "12345678901\u0663",
+              "\uff11\uff12\uff13\uff14\uff15\uff16\uff17\uff18", "GTIN", "12-34",
+              "1234567890'23", '12"34', "12,34", "x", "=1+1"]
+
+# Cells that are not text: each refused with the "type it as text" remark.
+NOT_TEXT = [1234567890128, 4006381333931, 12345670, 0, 1.5, 1234567890123456,
+            datetime.date(2026, 3, 1), True, False, Error("NA()"), Error("1/0"),
+            Error("VALUE(\"x\")")]
+
+# Indicator cells that are refused, whatever the GTIN: out of 0-8, not one digit, not a value.
+BAD_INDICATORS = ["9", "10", "x", " 1", "1 ", "01", "-1", "\uff11", 1, 0, 9, 2.5, True,
+                  datetime.date(2026, 3, 1), Error("NA()")]
 
 
-def gtin_check(body):
-    """Check digit used only to make valid 14-digit test data; itfcode is the judge."""
+def check_digit(body):
+    """GS1 check digit: weight 3 on the rightmost digit of the body, then 1, 3, ..."""
     total = sum(int(d) * (3 if i % 2 == 0 else 1) for i, d in enumerate(reversed(body)))
     return str((10 - total % 10) % 10)
+
+
+def indicator_of(cell):
+    """The indicator's digit, "" for an empty cell, None for a refused one."""
+    if cell is None or cell == "":
+        return ""
+    if isinstance(cell, str) and len(cell) == 1 and cell in "012345678":
+        return cell
+    return None  # also a number: the column is text, as the GTIN's
+
+
+def gtin_remark(gtin, indicator):
+    """The remark the sheet must show, by the GS1 rules written out again here."""
+    if gtin is None or gtin == "":
+        return ""
+    if not isinstance(gtin, str):
+        return F.MSG_NOT_TEXT_GTIN
+    if not (gtin.isascii() and gtin.isdigit()):
+        return F.MSG_DIGITS_ONLY
+    if len(gtin) not in (8, 12, 13, 14):
+        return F.MSG_GTIN_LENGTH
+    if gtin[-1] != check_digit(gtin[:-1]):
+        return F.MSG_WRONG_CHECK + check_digit(gtin[:-1])
+    if indicator_of(indicator) is None:
+        return F.MSG_INDICATOR
+    if len(gtin) == 14 and indicator_of(indicator) != "":
+        return F.MSG_INDICATOR_GTIN14
+    return ""
+
+
+def digits_remark(text):
+    if text is None or text == "":
+        return ""
+    if not isinstance(text, str):
+        return F.MSG_NOT_TEXT_DIGITS
+    if not (text.isascii() and text.isdigit()):
+        return F.MSG_DIGITS_ONLY
+    if len(text) % 2:
+        return F.MSG_EVEN
+    if len(text) > F.GENERAL_MAX_DIGITS:
+        return F.MSG_TOO_LONG
+    return ""
 
 
 def digits(rng, n):
     return "".join(rng.choice("0123456789") for _ in range(n))
 
 
-def itf14_rows(rng, count):
+def gtin_rows(rng, count):
     rows = []
     for _ in range(count):
         kind = rng.random()
-        if kind < 0.38:
-            rows.append(digits(rng, 13))
-        elif kind < 0.70:
-            body = digits(rng, 13)
-            rows.append(body + gtin_check(body))
-        elif kind < 0.80:
-            body = digits(rng, 13)
-            wrong = str((int(gtin_check(body)) + rng.randint(1, 9)) % 10)
-            rows.append(body + wrong)
-        elif kind < 0.88:
-            rows.append(digits(rng, rng.choice([1, 2, 11, 12, 15, 16, 20])))
-        elif kind < 0.97:
-            rows.append(rng.choice(NOT_DIGITS))
+        if kind < 0.84:
+            length = rng.choice([8, 12, 13, 14])
+            body = digits(rng, length - 1)
+            check = check_digit(body)
+            if kind < 0.12:  # a wrong check digit
+                check = str((int(check) + rng.randint(1, 9)) % 10)
+            gtin = body + check
+        elif kind < 0.92:
+            gtin = digits(rng, rng.choice([1, 7, 9, 10, 11, 15, 16, 20]))
         else:
-            rows.append("")
+            gtin = rng.choice(NOT_DIGITS)
+        pick = rng.random()
+        if pick < (0.8 if len(gtin) == 14 else 0.35):
+            indicator = rng.choice([None, ""])
+        elif pick < 0.96:
+            indicator = str(rng.randint(0, F.MAX_INDICATOR))
+        else:
+            indicator = rng.choice(BAD_INDICATORS)
+        rows.append((gtin, indicator))
     # The pairs next to the gap in the character codes (93, 94) and the ends (00, 99).
-    rows[:4] = ["0000000000000", "9999999999999", "9394939493949", "0099009900990"]
+    rows[:4] = [("00000000", None), ("99999999999999"[:13] + check_digit("9" * 13), None),
+                ("939493949394" + check_digit("939493949394")[0], "8"),
+                ("0099009900990" + check_digit("0099009900990"), None)]
+    return rows
+
+
+def special_gtin_rows():
+    """Cells that are not text GTINs, and good GTINs with refused indicators."""
+    rows = [(value, None) for value in NOT_TEXT] + [(value, "1") for value in NOT_TEXT[:3]]
+    rows += [(text, None) for text in NOT_DIGITS[:5]]
+    rows += [("4006381333931", bad) for bad in BAD_INDICATORS]
+    rows += [("07612345678900", "0"), (None, None), ("", None), ("", "3"),
+             (None, "x")]
     return rows
 
 
@@ -73,7 +153,60 @@ def general_rows(rng, count):
         else:
             rows.append("")
     rows[:3] = ["00", "99", "9" * F.GENERAL_MAX_DIGITS]
-    return rows
+    return [(r,) for r in rows + NOT_TEXT + [None, "0012"]]
+
+
+class GtinOracle:
+    """GTIN-14 and code string of each (GTIN, indicator) row, from itfcode: `--gtin` and
+    `--indicator D --with-digits`. Rows whose GTIN is not a text of digits or whose indicator is
+    refused are not asked (the remark check covers them)."""
+
+    def __init__(self, itfcode):
+        self.itfcode = itfcode
+
+    def results(self, rows):
+        groups = {}
+        for index, (gtin, indicator) in enumerate(rows):
+            if isinstance(gtin, str) and gtin.isascii() and gtin.isdigit():
+                indicator = indicator_of(indicator)
+                if indicator is not None and not (len(gtin) == 14 and indicator):
+                    groups.setdefault(indicator, []).append(index)
+        out = [None] * len(rows)
+        for indicator, indexes in groups.items():
+            options = ["--gtin", "--with-digits"] + (["--indicator", indicator] if indicator else [])
+            lines = W.run_itfcode(self.itfcode, [rows[i][0] for i in indexes], *options)
+            for i, line in zip(indexes, lines):
+                out[i] = tuple(line.split("\t")) if line else ("", "")
+        return out
+
+
+class ReferenceGtinOracle(GtinOracle):
+    """Until itfcode has --gtin: the GTIN-14 by the rules above, its code string from
+    `itfcode --itf14`."""
+
+    def results(self, rows):
+        out = [None] * len(rows)
+        asked = []
+        for index, (gtin, indicator) in enumerate(rows):
+            if isinstance(gtin, str) and gtin.isascii() and gtin.isdigit():
+                d = indicator_of(indicator)
+                if d is None or (len(gtin) == 14 and d):
+                    continue
+                if gtin_remark(gtin, indicator):
+                    out[index] = ("", "")
+                    continue
+                body = (d or "0") + ("0" * 13 + gtin)[-13:-1] if len(gtin) < 14 else gtin[:13]
+                asked.append((index, body + check_digit(body)))
+        codes = W.run_itfcode(self.itfcode, [g for _, g in asked], "--itf14")
+        for (index, gtin14), code in zip(asked, codes):
+            out[index] = (gtin14, code)
+        return out
+
+
+def itfcode_has_gtin(itfcode):
+    run = subprocess.run([str(itfcode), "--gtin", "--with-digits"], input=b"4006381333931\n",
+                         capture_output=True)
+    return run.returncode == 0 and run.stdout.startswith(b"04006381333931\t")
 
 
 class Failures:
@@ -85,50 +218,39 @@ class Failures:
             self.items.append(message)
 
 
-def check_itf14(label, rows, table, itfcode, failures):
-    failures.check(len(table) == len(rows),
+def check_itf14(label, rows, table, expected, failures):
+    failures.check(len(table) >= len(rows),
                    "%s ITF-14: %d rows, expected %d" % (label, len(table), len(rows)))
-    expected = W.run_itfcode(itfcode, rows, itf14=True)
-    checks = [r[1] if len(r) > 1 else "" for r in table]
-    # A with its check digit must be a GTIN-14 that itfcode accepts, and gives the same code.
-    completed = [a[:13] + b if b else "" for a, b in zip(rows, checks)]
-    completed_codes = W.run_itfcode(itfcode, completed, itf14=True)
-    for i, (digits_text, row, want) in enumerate(zip(rows, table, expected)):
-        row = row + [""] * (4 - len(row))
-        where = "%s ITF-14 row %d %r" % (label, i + 2, digits_text)
-        failures.check(row[0] == digits_text, "%s: digits cell reads %r" % (where, row[0]))
-        failures.check(row[2] == want, "%s: code %r, itfcode %r" % (where, row[2], want))
-        if len(digits_text) in (13, 14) and digits_text.isascii() and digits_text.isdigit():
-            failures.check(len(row[1]) == 1 and completed_codes[i] != "",
-                           "%s: check digit %r is not the one itfcode accepts" % (where, row[1]))
-            if want:
-                failures.check(completed_codes[i] == want,
-                               "%s: digits and check digit give another code" % where)
-        else:
-            failures.check(row[1] == "", "%s: check digit %r for a refused text" % (where, row[1]))
-        refused = digits_text != "" and want == ""
-        failures.check((row[3] != "") == refused, "%s: remark %r" % (where, row[3]))
-        if refused and len(digits_text) == 14 and digits_text.isdigit():
-            failures.check(row[3] == F.MSG_WRONG_CHECK + row[1], "%s: remark %r" % (where, row[3]))
-    return expected
+    for i, ((gtin, indicator), row) in enumerate(zip(rows, table)):
+        row = row + [""] * (5 - len(row))
+        where = "%s ITF-14 row %d %r %r" % (label, i + 2, gtin, indicator)
+        if isinstance(gtin, str):
+            failures.check(row[0] == gtin, "%s: GTIN cell reads %r" % (where, row[0]))
+        remark = gtin_remark(gtin, indicator)
+        failures.check(row[4] == remark, "%s: remark %r, expected %r" % (where, row[4], remark))
+        want = expected[i] if expected[i] is not None else ("", "")
+        failures.check((row[2], row[3]) == want,
+                       "%s: GTIN-14 and code %r, itfcode %r" % (where, (row[2], row[3]), want))
+        failures.check((remark == "") == (want != ("", "") or gtin in (None, "")),
+                       "%s: the remark %r and itfcode %r disagree" % (where, remark, want))
+    for i, row in enumerate(table[len(rows):], start=len(rows) + 2):
+        failures.check(not any(row), "%s ITF-14 row %d: an empty row shows %r" % (label, i, row))
 
 
 def check_general(label, rows, table, itfcode, failures):
-    failures.check(len(table) == len(rows),
+    failures.check(len(table) >= len(rows),
                    "%s ITF: %d rows, expected %d" % (label, len(table), len(rows)))
-    expected = W.run_itfcode(itfcode, rows, itf14=False)
-    for i, (digits_text, row, want) in enumerate(zip(rows, table, expected)):
+    texts = [r[0] if isinstance(r[0], str) else "" for r in rows]
+    expected = W.run_itfcode(itfcode, texts)
+    for i, ((value,), row, want) in enumerate(zip(rows, table, expected)):
         row = row + [""] * (3 - len(row))
-        where = "%s ITF row %d %r" % (label, i + 2, digits_text)
-        failures.check(row[0] == digits_text, "%s: digits cell reads %r" % (where, row[0]))
-        if len(digits_text) > F.GENERAL_MAX_DIGITS and digits_text.isdigit():
-            # Past the formula's length the sheet refuses what itfcode still encodes.
-            failures.check(row[1] == "" and row[2] == F.MSG_TOO_LONG,
-                           "%s: %r %r" % (where, row[1], row[2]))
-            continue
-        failures.check(row[1] == want, "%s: code %r, itfcode %r" % (where, row[1], want))
-        refused = digits_text != "" and want == ""
-        failures.check((row[2] != "") == refused, "%s: remark %r" % (where, row[2]))
+        where = "%s ITF row %d %r" % (label, i + 2, value)
+        remark = digits_remark(value)
+        failures.check(row[2] == remark, "%s: remark %r, expected %r" % (where, row[2], remark))
+        if remark:
+            failures.check(row[1] == "", "%s: a code string %r for a refused cell" % (where, row[1]))
+        else:
+            failures.check(row[1] == want, "%s: code %r, itfcode %r" % (where, row[1], want))
     return expected
 
 
@@ -142,7 +264,15 @@ def main():
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 32)
     print("seed %d (rerun with --seed %d)" % (seed, seed))
     rng = random.Random(seed)
-    rows = {"ITF-14": itf14_rows(rng, args.rows), "ITF": general_rows(rng, args.rows)}
+    rows = {"ITF-14": gtin_rows(rng, args.rows) + special_gtin_rows(),
+            "ITF": general_rows(rng, args.rows)}
+
+    if itfcode_has_gtin(args.itfcode):
+        oracle = GtinOracle(args.itfcode)
+    else:
+        print("itfcode has no --gtin yet: GTIN-14 by the test's own rules, code by --itf14")
+        oracle = ReferenceGtinOracle(args.itfcode)
+    expected14 = oracle.results(rows["ITF-14"])
 
     args.work_dir.mkdir(parents=True, exist_ok=True)
     copies = []
@@ -151,33 +281,44 @@ def main():
         W.fill(shipped, target, rows)
         copies.append(target)
 
-    office = W.Office(args.work_dir)
     failures = Failures()
-    for workbook in copies:
+    first = None
+    for setting, setting_name in W.STRING_CONVERSIONS.items():
         started = time.monotonic()
-        tables = office.to_csv(workbook, args.work_dir / "csv")
-        print("%s: recalculated and exported in %.1f s"
-              % (workbook.name, time.monotonic() - started))
-        label = workbook.suffix
-        itf14 = check_itf14(label, rows["ITF-14"], tables["ITF-14"], args.itfcode, failures)
-        general = check_general(label, rows["ITF"], tables["ITF"], args.itfcode, failures)
-        # The random mix must reach every path, or the comparison proves little.
-        accepted14 = [d for d, code in zip(rows["ITF-14"], itf14) if code]
-        failures.check(sum(len(d) == 13 for d in accepted14) > args.rows // 5
-                       and sum(len(d) == 14 for d in accepted14) > args.rows // 5,
-                       "too few accepted 13- and 14-digit rows")
-        wrong_checks = sum(1 for d, c in zip(rows["ITF-14"], itf14)
-                           if len(d) == 14 and d.isdigit() and not c)
-        failures.check(wrong_checks > args.rows // 50, "too few wrong check digits")
-        failures.check(sum(1 for c in general if c) > args.rows // 2, "too few accepted ITF rows")
+        office = W.Office(args.work_dir / ("setting%d" % setting), string_conversion=setting)
+        tables = office.to_csv(copies, args.work_dir / ("csv%d" % setting))
+        print("%s: %d workbooks recalculated and exported in %.1f s"
+              % (setting_name, len(copies), time.monotonic() - started))
+        for workbook in copies:
+            label = "%s, %s" % (workbook.suffix, setting_name)
+            check_itf14(label, rows["ITF-14"], tables[workbook]["ITF-14"], expected14, failures)
+            check_general(label, rows["ITF"], tables[workbook]["ITF"], args.itfcode, failures)
+            # What the formulas show (the user's cells are shown in each file's own formats).
+            results = {sheet: [row[W.USER_COLUMNS[sheet]:] for row in table]
+                       for sheet, table in tables[workbook].items()}
+            first = first or results
+            failures.check(results == first, "%s: other results than %s under %s"
+                           % (label, copies[0].suffix, W.STRING_CONVERSIONS[0]))
+
+    # The random mix must reach every path, or the comparison proves little.
+    accepted = [g for (g, _), e in zip(rows["ITF-14"], expected14) if e and e[0]]
+    for length in (8, 12, 13, 14):
+        failures.check(sum(len(g) == length for g in accepted) > args.rows // 10,
+                       "too few accepted GTINs of %d digits" % length)
+    with_indicator = sum(1 for (g, d), e in zip(rows["ITF-14"], expected14)
+                         if e and e[0] and indicator_of(d) not in ("", "0"))
+    failures.check(with_indicator > args.rows // 10, "too few rows with an indicator")
+    wrong = sum(1 for g, d in rows["ITF-14"] if gtin_remark(g, d).startswith(F.MSG_WRONG_CHECK))
+    failures.check(wrong > args.rows // 20, "too few wrong check digits")
 
     for message in failures.items[:40]:
         print("FAIL", message)
     if failures.items:
         print("%d mismatches" % len(failures.items))
         return 1
-    print("%d rows per sheet agree with itfcode in %s"
-          % (args.rows, ", ".join(c.suffix for c in copies)))
+    print("%d + %d rows per sheet agree with itfcode in %s under the %d settings"
+          % (args.rows, len(rows["ITF-14"]) - args.rows, ", ".join(c.suffix for c in copies),
+             len(W.STRING_CONVERSIONS)))
     return 0
 
 

@@ -26,8 +26,8 @@ import workbook_tools as W  # noqa: E402
 
 # Every function the formulas may call. All are in Excel 2007 but UNICHAR (Excel 2013), which
 # .xlsx files must name with the `_xlfn.` prefix.
-XLSX_FUNCTIONS = {"IF", "AND", "OR", "NOT", "LEN", "SUBSTITUTE", "MID", "LEFT", "MOD", "VALUE",
-                  "_xlfn.UNICHAR"}
+XLSX_FUNCTIONS = {"IF", "AND", "OR", "NOT", "LEN", "SUBSTITUTE", "MID", "RIGHT", "MOD", "VALUE",
+                  "FIND", "ISBLANK", "ISTEXT", "ISNUMBER", "_xlfn.UNICHAR"}
 ODS_FUNCTIONS = (XLSX_FUNCTIONS - {"_xlfn.UNICHAR"}) | {"UNICHAR"}
 MISSING_IN_CALC_7_4 = {"LET", "LAMBDA", "SEQUENCE", "MAKEARRAY", "BYROW", "MAP", "REDUCE", "SCAN"}
 FUNCTION_CALL = re.compile(r"([A-Za-z_][A-Za-z0-9_.]*)\s*\(")
@@ -42,11 +42,26 @@ NS = {"m": MAIN,
       "number": "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0",
       "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0"}
 
+# The user's columns (text), the formula columns and the code column of each sheet.
+LAYOUT = {"ITF-14": ("AB", "CDE", "D"), "ITF": ("A", "BC", "B")}
+READY_ROWS = 500
+
 ARGS = None
 
 
 def functions_called(formula):
     return set(FUNCTION_CALL.findall(STRING.sub('""', formula)))
+
+
+def symbol_height_pt(fonts_dir, sheet, size_pt):
+    """The line of the sheet's barcode font (ascent + descent) at size_pt, from the font file."""
+    from fontTools.ttLib import TTFont
+
+    family = expected_family(fonts_dir, sheet)
+    name = {"Barlab ITF-14 Text": "BarlabITF14Text.ttf", "Barlab ITF Text": "BarlabITFText.ttf",
+            "Barlab ITF": "BarlabITF.ttf"}[family]
+    font = TTFont(fonts_dir / name)
+    return (font["hhea"].ascent - font["hhea"].descent) / font["head"].unitsPerEm * size_pt
 
 
 def expected_family(fonts_dir, sheet):
@@ -119,20 +134,37 @@ class XlsxFile(unittest.TestCase):
         return [(sheet, ref, f) for sheet, cells in self.book.sheets.items()
                 for ref, (f, _, _) in cells.items() if f is not None]
 
-    def test_every_data_row_has_its_formulas(self):
-        for sheet, columns in (("ITF-14", "BCD"), ("ITF", "BC")):
+    def test_ready_rows_have_their_formulas_and_the_symbol_height(self):
+        for sheet, (user, formulas, code) in LAYOUT.items():
             cells = self.book.sheets[sheet]
             rows = sorted({int(ref[1:]) for ref in cells} - {1})
-            self.assertTrue(rows, sheet)
+            self.assertEqual(rows, list(range(2, 2 + READY_ROWS)), sheet)
             for row in rows:
-                for column in columns:
+                for column in formulas:
                     formula = cells.get("%s%d" % (column, row), (None,))[0]
                     self.assertIsNotNone(formula, "%s!%s%d" % (sheet, column, row))
-                    self.assertIn("A%d" % row, formula)
+                    self.assertEqual(set(re.findall(r"[A-Z](\d+)", STRING.sub("", formula))),
+                                     {str(row)}, "%s!%s%d" % (sheet, column, row))
+            _, _, style = cells["%s2" % code]
+            symbol = symbol_height_pt(ARGS.fonts_dir, sheet, self.book.font_of(style)[1])
+            heights = {}
+            for element in self.book.sheet_xml[sheet].iterfind("m:sheetData/m:row", NS):
+                if element.get("r") != "1":
+                    self.assertEqual(element.get("customHeight"), "1", "row %s" % element.get("r"))
+                    heights[element.get("r")] = float(element.get("ht"))
+            self.assertEqual(len(heights), READY_ROWS)
+            self.assertEqual(len(set(heights.values())), 1, sheet)
+            self.assertGreaterEqual(min(heights.values()), symbol, sheet)
+
+    def test_print_area_follows_the_filled_rows(self):
+        for index, (sheet, (user, formulas, _)) in enumerate(LAYOUT.items()):
+            area = self.book.defined_names[("_xlnm.Print_Area", str(index))]
+            self.assertRegex(area, r"^OFFSET\('?%s'?!\$A\$1,0,0," % re.escape(sheet))
+            self.assertIn("$A$2:$A$%d" % (1 + READY_ROWS), area)
+            self.assertTrue(area.endswith(",%d)" % len(user + formulas)), area)
 
     def test_unichar_is_stored_with_its_xlfn_prefix(self):
-        code_column = {"ITF-14": "C", "ITF": "B"}
-        code_formulas = [f for sheet, ref, f in self.formulas() if ref[0] == code_column[sheet]]
+        code_formulas = [f for sheet, ref, f in self.formulas() if ref[0] == LAYOUT[sheet][2]]
         self.assertTrue(code_formulas)
         for formula in code_formulas:
             self.assertIn("_xlfn.UNICHAR(", formula)
@@ -151,18 +183,20 @@ class XlsxFile(unittest.TestCase):
             self.assertFalse({f.split(".")[-1] for f in called} & MISSING_IN_CALC_7_4)
             self.assertLess(len(formula), 8192, "Excel's longest formula")
 
-    def test_digits_column_is_text(self):
+    def test_user_columns_are_text(self):
         for sheet, cells in self.book.sheets.items():
-            col = self.book.sheet_xml[sheet].find("m:cols/m:col", NS)
-            self.assertEqual(col.get("min"), "1")
-            self.assertEqual(self.book.number_format_of(int(col.get("style"))), 49, sheet)  # "@"
+            user = LAYOUT[sheet][0]
+            cols = self.book.sheet_xml[sheet].findall("m:cols/m:col", NS)
+            for number, col in enumerate(cols[:len(user)], start=1):
+                self.assertEqual(col.get("min"), str(number))
+                self.assertEqual(self.book.number_format_of(int(col.get("style"))), 49, sheet)  # "@"
             for ref, (formula, value, style) in cells.items():
-                if ref[0] == "A" and ref != "A1":
-                    self.assertIsNotNone(value, ref)
+                if ref[0] in user and ref[1:] != "1":
+                    self.assertIsNone(formula, ref)
                     self.assertEqual(self.book.number_format_of(style), 49, ref)
 
     def test_code_column_font(self):
-        for sheet, column in (("ITF-14", "C"), ("ITF", "B")):
+        for sheet, (_, _, column) in LAYOUT.items():
             family = expected_family(ARGS.fonts_dir, sheet)
             for ref, (formula, _, style) in self.book.sheets[sheet].items():
                 if ref[0] == column and ref != column + "1":
@@ -206,17 +240,44 @@ class OdsFile(unittest.TestCase):
                 self.assertFalse(called & MISSING_IN_CALC_7_4)
             self.assertTrue(any("UNICHAR(" in f for f in formulas))
 
-    def test_digits_column_is_text_and_code_column_font(self):
-        for table_name, code_index in (("ITF-14", 2), ("ITF", 1)):
+    def test_user_columns_are_text_and_code_column_font(self):
+        for table_name, (user, _, code) in LAYOUT.items():
+            code_index = ord(code) - ord("A")
             columns = self.book.tables[table_name].findall("table:table-column", NS)
             default_style = "{%s}default-cell-style-name" % NS["table"]
-            digits_style = self.book.styles[columns[0].get(default_style)]
-            data_style = digits_style.get("{%s}data-style-name" % NS["style"])
-            self.assertIsNotNone(self.book.styles_xml.find(
-                ".//number:text-style[@style:name='%s']/number:text-content" % data_style, NS))
+            for column in columns[:len(user)]:
+                digits_style = self.book.styles[column.get(default_style)]
+                data_style = digits_style.get("{%s}data-style-name" % NS["style"])
+                self.assertIsNotNone(self.book.styles_xml.find(
+                    ".//number:text-style[@style:name='%s']/number:text-content" % data_style,
+                    NS))
             code_style = self.book.styles[columns[code_index].get(default_style)]
             font = code_style.find("style:text-properties", NS).get("{%s}font-name" % NS["style"])
             self.assertEqual(font, expected_family(ARGS.fonts_dir, table_name))
+
+    def test_ready_rows_have_the_symbol_height_set(self):
+        for name, (user, formulas, code) in LAYOUT.items():
+            table = self.book.tables[name]
+            rows = table.findall("table:table-row", NS)
+            self.assertEqual(len(rows), READY_ROWS, name)
+            for number, row in enumerate(rows, start=2):
+                cells = row.findall("table:table-cell", NS)
+                self.assertEqual(len(cells), len(user + formulas))
+                for cell in cells[len(user):]:
+                    formula = STRING.sub("", cell.get("{%s}formula" % NS["table"]))
+                    self.assertEqual(set(re.findall(r"\[\.[A-Z]+(\d+)\]", formula)),
+                                     {str(number)}, name)
+            styles = {row.get("{%s}style-name" % NS["table"]) for row in rows}
+            self.assertEqual(len(styles), 1, name)
+            properties = self.book.styles[styles.pop()].find("style:table-row-properties", NS)
+            self.assertEqual(properties.get("{%s}use-optimal-row-height" % NS["style"]), "false")
+            height = properties.get("{%s}row-height" % NS["style"])
+            self.assertTrue(height.endswith("pt"), height)
+            code_style = self.book.styles[table.findall("table:table-column", NS)[
+                ord(code) - ord("A")].get("{%s}default-cell-style-name" % NS["table"])]
+            size = code_style.find("style:text-properties", NS).get("{%s}font-size" % NS["fo"])
+            symbol = symbol_height_pt(ARGS.fonts_dir, name, float(size.rstrip("pt")))
+            self.assertGreaterEqual(float(height[:-2]), symbol, name)
 
     def test_header_row_repeats_on_every_page(self):
         for table in self.book.tables.values():

@@ -1,0 +1,39 @@
+// Bundles the label page into one HTML file: its script (the package, the encoder's WebAssembly
+// inlined, pdf-lib, papaparse, read-excel-file) and its style go inside the page, so that it
+// works opened from a folder (file://), where a browser loads no module from a file.
+// Usage: node build_page.mjs PACKAGE_DIR OUT.html
+import { readFile, writeFile, mkdir } from 'node:fs/promises';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import * as esbuild from 'esbuild';
+
+const [packageDir, out] = process.argv.slice(2);
+if (!packageDir || !out) {
+    console.error('usage: node build_page.mjs PACKAGE_DIR OUT.html');
+    process.exit(2);
+}
+const pageDir = join(dirname(fileURLToPath(import.meta.url)), 'page');
+
+const bundle = await esbuild.build({
+    entryPoints: [join(pageDir, 'main.js')],
+    bundle: true,
+    format: 'esm',
+    minify: true,
+    write: false,
+    target: ['chrome100', 'firefox100', 'safari15'],
+    alias: { 'barlab-itf': join(packageDir, 'index.js') },
+    legalComments: 'eof',
+    logLevel: 'warning',
+});
+const script = bundle.outputFiles[0].text;
+const style = await readFile(join(pageDir, 'page.css'), 'utf8');
+const html = await readFile(join(pageDir, 'index.html'), 'utf8');
+// A "</script" inside the bundle would end the element early.
+const inlineScript = script.replace(/<\/(script)/gi, '<\\/$1');
+const page = html
+    .replace('<link rel="stylesheet" href="page.css">', () => `<style>\n${style}</style>`)
+    .replace('<script type="module" src="main.js"></script>', () => `<script type="module">\n${inlineScript}</script>`);
+if (page === html) throw new Error('index.html has lost its style or script placeholder');
+await mkdir(dirname(out), { recursive: true });
+await writeFile(out, page);
+console.log(`${out}: ${(page.length / 1024).toFixed(0)} KiB`);

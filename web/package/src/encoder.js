@@ -1,0 +1,185 @@
+// The encoder, itfcode's line checks and the symbol layout, from the WebAssembly module compiled
+// from encoder/, cli/ and image/ (web/wasm/itf_wasm.cpp). Nothing here encodes: these functions
+// move texts into the module and its results out.
+import createItfModule from './itf_wasm.mjs';
+
+const wasm = await createItfModule();
+const utf8Encoder = new TextEncoder();
+const utf8Decoder = new TextDecoder();
+
+// The modes of itfcode: the digits as given, --check, --itf14, --gtin.
+const kModes = { plain: 0, check: 1, itf14: 2, gtin: 3 };
+const kStatus = ['blank', 'encoded', 'refused'];
+
+/** A text the encoder refused: `reason` and `column` (from 1; 0 for the whole text) as itfcode gives them. */
+export class RefusedError extends Error {
+    constructor(reason, column) {
+        super(column > 0 ? `column ${column}: ${reason}` : reason);
+        this.name = 'RefusedError';
+        this.reason = reason;
+        this.column = column;
+    }
+}
+
+function writeInput(text) {
+    if (typeof text !== 'string') throw new TypeError(`expected a string, got ${typeof text}`);
+    const bytes = utf8Encoder.encode(text);
+    const at = wasm._itf_input(bytes.length);
+    wasm.HEAPU8.set(bytes, at);
+    return bytes.length;
+}
+
+function cString(at) {
+    const heap = wasm.HEAPU8;
+    const end = heap.indexOf(0, at);
+    return utf8Decoder.decode(heap.subarray(at, end));
+}
+
+// The code string's bytes are its characters U+0000..U+00FF.
+function latin1(at, length) {
+    const bytes = wasm.HEAPU8.subarray(at, at + length);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 4096) text += String.fromCharCode(...bytes.subarray(i, i + 4096));
+    return text;
+}
+
+function refusal() {
+    return new RefusedError(cString(wasm._itf_reason()), wasm._itf_column());
+}
+
+function modeOf(options = {}) {
+    if (options.mode !== undefined) {
+        if (!(options.mode in kModes)) throw new RangeError(`unknown mode "${options.mode}"`);
+        return kModes[options.mode];
+    }
+    return options.check ? kModes.check : kModes.plain;
+}
+
+// The indicator for the module: none is -1; anything but a whole number is the caller's error,
+// and a whole number outside 0-8 is refused by the line check, as itfcode does.
+function indicatorOf(indicator) {
+    if (indicator === undefined || indicator === null) return -1;
+    if (!Number.isInteger(indicator) || indicator < 0 || indicator > 0x7fffffff) throw new RangeError(`the indicator is a digit 0-8, not ${indicator}`);
+    return indicator;
+}
+
+/**
+ * Checks one text as itfcode checks a line and encodes it, without throwing: the result says
+ * whether it was blank, encoded (code, digits: those encoded, check digit included) or refused
+ * (reason, column). `mode` is 'plain', 'check', 'itf14' or 'gtin' (with `indicator` 0-8 or none).
+ */
+export function encodeLine(text, mode = 'plain', indicator = undefined) {
+    const status = kStatus[wasm._itf_encode_line(writeInput(text), modeOf({ mode }), indicatorOf(indicator))];
+    if (status === 'encoded') {
+        return {
+            status,
+            code: latin1(wasm._itf_code(), wasm._itf_code_length()),
+            digits: cString(wasm._itf_digits()),
+        };
+    }
+    if (status === 'refused') {
+        return { status, reason: cString(wasm._itf_reason()), column: wasm._itf_column() };
+    }
+    return { status };
+}
+
+/** The code string of `digits` (the check digit appended with `check`); '' for ''. */
+export function encode(digits, options = {}) {
+    const status = wasm._itf_encode_line(writeInput(digits), modeOf(options), indicatorOf(options.indicator));
+    if (status === 2) throw refusal();
+    return status === 1 ? latin1(wasm._itf_code(), wasm._itf_code_length()) : '';
+}
+
+/** The modulo-10 check digit of `digits` (weight 3 on the rightmost digit), as a one-digit string. */
+export function checkDigit(digits) {
+    const digit = wasm._itf_check_digit(writeInput(digits));
+    if (digit === 0) throw refusal();
+    return String.fromCharCode(digit);
+}
+
+/** The widths of the bars and spaces of the symbol of `digits` in modules, bar first, start to stop. */
+export function elements(digits, options = {}) {
+    const status = wasm._itf_elements(writeInput(digits), modeOf(options));
+    if (status === 2) throw refusal();
+    const at = wasm._itf_elements_data();
+    return Array.from(wasm.HEAPU8.subarray(at, at + wasm._itf_elements_count()));
+}
+
+function numbers(count) {
+    const at = wasm._itf_numbers() / Float64Array.BYTES_PER_ELEMENT;
+    return wasm.HEAPF64.subarray(at, at + count);
+}
+
+function rects(values, from, count) {
+    const out = [];
+    for (let i = 0; i < count; ++i, from += 4) {
+        out.push({ x: values[from], y: values[from + 1], width: values[from + 2], height: values[from + 3] });
+    }
+    return out;
+}
+
+/**
+ * The geometry of the symbol of `digits` (an even number, check digit included), in modules from
+ * the top left corner, y downwards: bars, bearers and the clear text's digits. By default an
+ * ITF-14 as GS1 asks it at `moduleMm` (frame, quiet zones, bar height, text); with `itf14: false`
+ * a plain symbol, with `bearer` and `text` as asked.
+ */
+export function layOutSymbol(digits, { moduleMm = 0.495, itf14 = true, bearer = false, text = false } = {}) {
+    const encoded = encodeLine(digits, 'plain');
+    if (encoded.status !== 'encoded') {
+        throw encoded.status === 'refused' ? new RefusedError(encoded.reason, encoded.column) : new RefusedError('no digits', 0);
+    }
+    if (!(moduleMm > 0) || !Number.isFinite(moduleMm)) throw new RangeError(`the module must be a length over 0 mm, not ${moduleMm}`);
+    const count = wasm._itf_lay_out(writeInput(digits), moduleMm, itf14 ? 1 : 0, bearer ? 1 : 0, text ? 1 : 0);
+    if (count === 0) throw new RangeError(`no symbol can be drawn at a module of ${moduleMm} mm`);
+    const v = numbers(count);
+    const [module, width, height, digitScale, textTop, textHeight, barCount, bearerCount, digitCount] = v;
+    let at = 9;
+    const bars = rects(v, at, barCount);
+    at += 4 * barCount;
+    const bearers = rects(v, at, bearerCount);
+    at += 4 * bearerCount;
+    const textDigits = [];
+    for (let i = 0; i < digitCount; ++i, at += 3) {
+        textDigits.push({ digit: String(v[at]), x: v[at + 1], baseline: v[at + 2] });
+    }
+    return { moduleMm: module, width, height, bars, bearers, digits: textDigits, digitScale, textTop, textHeight };
+}
+
+const outlines = new Map();
+
+/**
+ * The OCR-B outline of a digit in font units, y upwards: commands `{ op: 'M'|'L'|'C'|'Z', points }`
+ * (a cubic's two control points, then its end), filled with the nonzero rule.
+ */
+export function digitOutline(digit) {
+    const key = String(digit);
+    if (!/^[0-9]$/.test(key)) throw new RangeError(`not a digit 0-9: ${key}`);
+    let outline = outlines.get(key);
+    if (!outline) {
+        const v = numbers(wasm._itf_digit_outline(Number(key)));
+        outline = [];
+        for (let at = 0; at < v.length; at += 7) {
+            const op = 'MLCZ'[v[at]];
+            const pointCount = op === 'C' ? 3 : op === 'Z' ? 0 : 1;
+            const points = [];
+            for (let p = 0; p < pointCount; ++p) points.push([v[at + 1 + 2 * p], v[at + 2 + 2 * p]]);
+            outline.push({ op, points });
+        }
+        outlines.set(key, outline);
+    }
+    return outline;
+}
+
+/** The GTIN-14 of a GTIN, with `indicator` (0-8) before a GTIN-8, -12 or -13, as itfcode --gtin. */
+export function gtin14(gtin, indicator) {
+    const result = gtin14Line(gtin, indicator);
+    if (result.status === 'refused') throw new RefusedError(result.reason, result.column);
+    if (result.status === 'blank') throw new RefusedError('no digits', 0);
+    return result.digits;
+}
+
+/** gtin14 without throwing, as encodeLine: blank, encoded (code, digits: the GTIN-14) or refused. */
+export function gtin14Line(gtin, indicator) {
+    return encodeLine(gtin, 'gtin', indicator);
+}

@@ -1,0 +1,184 @@
+// Sheets of ITF-14 labels as a PDF: every accepted row gets one label, in order, from the chosen
+// first label on; the symbol is centred in its label at its exact size, the bars and the frame as
+// filled rectangles and the clear text as the OCR-B outlines, all from the encoder's layout.
+import {
+    PDFDocument,
+    appendBezierCurve,
+    closePath,
+    concatTransformationMatrix,
+    drawObject,
+    fill,
+    lineTo,
+    moveTo,
+    popGraphicsState,
+    pushGraphicsState,
+    rectangle,
+    setFillingGrayscaleColor,
+} from 'pdf-lib';
+
+import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
+import { customSheet, sheetById } from './sheets.js';
+
+const kPointsPerMm = 72 / 25.4;
+/** The modules offered, in mm: GS1's range for ITF-14 is 0.495 to 1.016 mm. */
+export const kModuleRangeMm = Object.freeze({ least: 0.25, usual: 0.495, most: 1.016 });
+// The longest GTIN-14 symbol is the same for every GTIN-14: the layout of any one gives the size.
+const kSizingDigits = '00000000000000';
+
+function resolveSheet(sheet) {
+    if (typeof sheet === 'string') {
+        const found = sheetById(sheet);
+        if (!found) throw new RangeError(`unknown label sheet "${sheet}"`);
+        return found;
+    }
+    if (sheet && typeof sheet === 'object') return sheet.id && sheetById(sheet.id) === sheet ? sheet : customSheet(sheet);
+    throw new TypeError('sheet: give the id of a label sheet or its dimensions');
+}
+
+function symbolSize(moduleMm) {
+    const layout = layOutSymbol(kSizingDigits, { moduleMm });
+    return { width: layout.width * moduleMm, height: layout.height * moduleMm };
+}
+
+const mm = (value) => value.toFixed(1).replace(/\.0$/, '');
+
+/**
+ * Checks that an ITF-14 at `moduleMm` fits the labels of `sheet`: returns its size in mm, or
+ * throws a RangeError that says which modules fit.
+ */
+export function checkModule(sheet, moduleMm) {
+    const s = resolveSheet(sheet);
+    const { least, most } = kModuleRangeMm;
+    if (!(moduleMm >= least && moduleMm <= most)) {
+        throw new RangeError(`the module is ${least} to ${most} mm, not ${moduleMm}`);
+    }
+    const size = symbolSize(moduleMm);
+    if (size.width <= s.labelWidth && size.height <= s.labelHeight) return size;
+    let largest = 0;
+    for (let m = Math.round(most * 1000); m >= least * 1000; m -= 1) {
+        const trial = symbolSize(m / 1000);
+        if (trial.width <= s.labelWidth && trial.height <= s.labelHeight) {
+            largest = m / 1000;
+            break;
+        }
+    }
+    const fits = largest > 0 ? `modules from ${least} to ${largest} mm fit` : `no module from ${least} mm fits`;
+    throw new RangeError(
+        `a module of ${moduleMm} mm makes a symbol of ${mm(size.width)} × ${mm(size.height)} mm, ` +
+            `larger than the label of ${mm(s.labelWidth)} × ${mm(s.labelHeight)} mm: ${fits}`,
+    );
+}
+
+// The rows to label: strings numbered from 1, or { row, text } with the caller's numbers.
+function rowsOf(gtins) {
+    if (!Array.isArray(gtins)) throw new TypeError('gtins: give an array of texts');
+    return gtins.map((item, i) => (typeof item === 'string' ? { row: i + 1, text: item } : { row: item.row, text: String(item.text) }));
+}
+
+/**
+ * The GTIN-14 of each row, in order, and the rows refused. `input` is 'gtin' (a GTIN-8, -12, -13
+ * or -14 with its check digit, `indicator` before the shorter ones, as itfcode --gtin) or 'itf14'
+ * (13 digits get their check digit, 14 have theirs verified, as itfcode --itf14). Blank rows are
+ * counted, not labelled.
+ */
+export function checkRows(gtins, { input = 'gtin', indicator } = {}) {
+    if (input !== 'gtin' && input !== 'itf14') throw new RangeError(`input: "gtin" or "itf14", not "${input}"`);
+    const labels = [];
+    const refused = [];
+    let blank = 0;
+    for (const { row, text } of rowsOf(gtins)) {
+        const result = input === 'gtin' ? gtin14Line(text, indicator) : encodeLine(text, 'itf14');
+        if (result.status === 'encoded') labels.push({ row, gtin14: result.digits });
+        else if (result.status === 'refused') {
+            refused.push({ row, column: result.column, reason: result.column > 0 ? `column ${result.column}: ${result.reason}` : result.reason });
+        } else blank += 1;
+    }
+    return { labels, refused, blank };
+}
+
+/** Where label number `index` (from 0, the first label position included) goes: its sheet and its top left corner in mm. */
+export function labelPlace(sheet, index) {
+    const perSheet = sheet.columns * sheet.rows;
+    const onSheet = index % perSheet;
+    return {
+        page: Math.floor(index / perSheet),
+        x: sheet.left + (onSheet % sheet.columns) * sheet.pitchX,
+        y: sheet.top + Math.floor(onSheet / sheet.columns) * sheet.pitchY,
+    };
+}
+
+// A form of each digit's outline, drawn at one font unit a point; placed with a matrix.
+function digitForms(doc) {
+    const forms = [];
+    for (let d = 0; d < 10; ++d) {
+        const ops = [];
+        for (const { op, points } of digitOutline(d)) {
+            if (op === 'M') ops.push(moveTo(...points[0]));
+            else if (op === 'L') ops.push(lineTo(...points[0]));
+            else if (op === 'C') ops.push(appendBezierCurve(...points[0], ...points[1], ...points[2]));
+            else ops.push(closePath());
+        }
+        ops.push(fill());
+        forms.push(doc.context.register(doc.context.formXObject(ops, { BBox: doc.context.obj([-100, -100, 1100, 1100]) })));
+    }
+    return forms;
+}
+
+function drawLabel(page, digitNames, layout, originMm, pageHeightMm) {
+    const m = layout.moduleMm;
+    const k = kPointsPerMm;
+    const ops = [pushGraphicsState(), setFillingGrayscaleColor(0)];
+    for (const r of [...layout.bars, ...layout.bearers]) {
+        ops.push(rectangle((originMm.x + r.x * m) * k, (pageHeightMm - originMm.y - (r.y + r.height) * m) * k, r.width * m * k, r.height * m * k));
+    }
+    ops.push(fill());
+    const scale = layout.digitScale * m * k;
+    for (const d of layout.digits) {
+        ops.push(
+            pushGraphicsState(),
+            concatTransformationMatrix(scale, 0, 0, scale, (originMm.x + d.x * m) * k, (pageHeightMm - originMm.y - d.baseline * m) * k),
+            drawObject(digitNames[d.digit]),
+            popGraphicsState(),
+        );
+    }
+    ops.push(popGraphicsState());
+    page.pushOperators(...ops);
+}
+
+/**
+ * A PDF of ITF-14 labels on `sheet` (an id of `sheets`, or a custom sheet's dimensions), one label
+ * for each accepted row of `gtins`, from label position `firstLabel` (1 = top left) of the first
+ * sheet on. Resolves to `{ pdf, refused, labels, blank, sheets }`: the PDF's bytes, the refused
+ * rows `{ row, column, reason }`, the rows labelled `{ row, gtin14 }` in sheet order, the count of
+ * blank rows and of sheets. Throws a RangeError for a sheet, module or position that cannot be used.
+ */
+export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels' }) {
+    const s = resolveSheet(sheet);
+    const size = checkModule(s, moduleMm);
+    const perSheet = s.columns * s.rows;
+    if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
+        throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${firstLabel}`);
+    }
+    const { labels, refused, blank } = checkRows(gtins, { input, indicator });
+
+    const doc = await PDFDocument.create({ updateMetadata: false });
+    doc.setTitle(title);
+    doc.setProducer('Barlab ITF label sheets');
+    doc.setCreator('Barlab ITF label sheets');
+    const forms = digitForms(doc);
+    const pages = [];
+    labels.forEach(({ gtin14 }, i) => {
+        const place = labelPlace(s, firstLabel - 1 + i);
+        while (place.page >= pages.length) {
+            const page = doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
+            pages.push({ page, digitNames: forms.map((ref, d) => page.node.newXObject(`D${d}`, ref)) });
+        }
+        const layout = layOutSymbol(gtin14, { moduleMm });
+        const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + (s.labelHeight - size.height) / 2 };
+        const { page, digitNames } = pages[place.page];
+        drawLabel(page, digitNames, layout, origin, s.pageHeight);
+    });
+    if (pages.length === 0) doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
+    const pdf = await doc.save({ useObjectStreams: true });
+    return { pdf, refused, labels, blank, sheets: Math.max(pages.length, 1) };
+}
