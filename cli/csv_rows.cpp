@@ -100,20 +100,22 @@ class CsvRows {
         const std::size_t room = record.text.size() + pad + 2 + digits.size() + 2 * code.size() + 4;
         char* const begin = out_.LineRoom(room);
         char* at = begin;
+        const auto put = [&at](std::string_view bytes) {
+            if (!bytes.empty())  // an empty view may hold no pointer at all
+                std::memcpy(at, bytes.data(), bytes.size());
+            at += bytes.size();
+        };
         const char d = options_.delimiter;
-        std::memcpy(at, record.text.data(), record.text.size());
-        at += record.text.size();
+        put(record.text);
         if (newFields) {
             std::memset(at, d, pad);
             at += pad;
             *at++ = d;
-            std::memcpy(at, digits.data(), digits.size());
-            at += digits.size();
+            put(digits);
             *at++ = d;
-            if (std::memchr(code.data(), '"', code.size()) == nullptr &&
-                std::memchr(code.data(), d, code.size()) == nullptr) {
-                std::memcpy(at, code.data(), code.size());
-                at += code.size();
+            if (code.find('"') == std::string_view::npos &&
+                code.find(d) == std::string_view::npos) {
+                put(code);
             } else {
                 *at++ = '"';
                 for (const char c : code) {

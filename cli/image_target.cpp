@@ -59,8 +59,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 std::optional<std::string> WriteFile(const std::string& path, std::string_view bytes) {
     errno = 0;
     File out(platform::OpenFile(path, true));
-    bool ok =
-        out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+    bool ok = out != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(),
+                                                              out.get()) == bytes.size());
     ok = ok && std::fflush(out.get()) == 0;
     // Closing is where a full disk may show.
     ok = ok && std::fclose(out.release()) == 0;
