@@ -5,6 +5,10 @@
 
 namespace itfcode {
 
+std::string TooLongReason() {
+    return "longer than " + std::to_string(kMaxTextBytes) + " bytes, the longest line taken";
+}
+
 std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -21,8 +25,7 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
     Line line;
     while (reader.Next(line)) {
         if (line.tooLong) {
-            Refuse({&source, line.number, 0}, "longer than " + std::to_string(kMaxTextBytes) +
-                                                  " bytes, the longest line taken");
+            Refuse({&source, line.number, 0}, TooLongReason());
         } else {
             Text(&source, line.number, line.text);
         }

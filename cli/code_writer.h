@@ -21,6 +21,9 @@ struct Place {
     std::size_t column = 0;               // in characters from 1; 0 for the whole text
 };
 
+// Why a text over kMaxTextBytes is refused.
+std::string TooLongReason();
+
 // `text` without the spaces and tabs around it; `skipped` counts those before it.
 std::string_view Trimmed(std::string_view text, std::size_t& skipped);
 
@@ -82,6 +85,7 @@ class CodeWriter {
     [[gnu::noinline]] std::size_t PutDigits(char* room);
 
     const LineRules& Rules() const { return rules_; }
+    bool HasImages() const { return images_ != nullptr; }
     LineResult& Result() { return result_; }
     bool AnyRefused() const { return refused_; }
 

@@ -37,7 +37,7 @@ class CsvRows {
 
     void Row(const CsvRecord& record) {
         if (record.blank) {
-            Write(record, {}, {}, false);
+            Write(record, {}, {}, '\0', false);
             return;
         }
         const Place start{&source_, record.line, 0};
@@ -69,8 +69,14 @@ class CsvRows {
                 Write(record, {}, {});
                 break;
             case LineStatus::kEncoded:
-                Write(record, result.Digits(), result.code);
-                writer_.Draw(record.number, start);
+                // The digits encoded: the GTIN-14, or the text and its check digit.
+                if (result.fromGtin) {
+                    Write(record, {result.gtin14.data(), result.gtin14.size()}, result.code);
+                } else {
+                    Write(record, result.text, result.code, result.checkDigit);
+                }
+                if (writer_.HasImages())
+                    writer_.Draw(record.number, start);
                 break;
             case LineStatus::kRefused: {
                 Write(record, {}, {});
@@ -94,10 +100,10 @@ class CsvRows {
     // their names), then the new fields and its line end, in one piece of the output block.
     // Code strings use '"' (pair 01), ',' (11) and ';' (26): such a field is quoted.
     void Write(const CsvRecord& record, std::string_view digits, std::string_view code,
-               bool newFields = true) {
+               char checkDigit = '\0', bool newFields = true) {
         const std::size_t have = record.blank ? 0 : record.fields.size();
         const std::size_t pad = have < width_ ? width_ - have : 0;
-        const std::size_t room = record.text.size() + pad + 2 + digits.size() + 2 * code.size() + 4;
+        const std::size_t room = record.text.size() + pad + 3 + digits.size() + 2 * code.size() + 4;
         char* const begin = out_.LineRoom(room);
         char* at = begin;
         const auto put = [&at](std::string_view bytes) {
@@ -108,13 +114,15 @@ class CsvRows {
         const char d = options_.delimiter;
         put(record.text);
         if (newFields) {
-            std::memset(at, d, pad);
-            at += pad;
+            for (std::size_t k = 0; k < pad; ++k) *at++ = d;
             *at++ = d;
             put(digits);
+            if (checkDigit != '\0')
+                *at++ = checkDigit;
             *at++ = d;
-            if (code.find('"') == std::string_view::npos &&
-                code.find(d) == std::string_view::npos) {
+            bool plain = true;
+            for (const char c : code) plain = plain && c != '"' && c != d;
+            if (plain) {
                 put(code);
             } else {
                 *at++ = '"';

@@ -25,10 +25,6 @@ namespace {
 constexpr const char kVersion[] = ITFCODE_STRINGIFY(CODBAR_VERSION_MAJOR) "." ITFCODE_STRINGIFY(
     CODBAR_VERSION_MINOR) "." ITFCODE_STRINGIFY(CODBAR_VERSION_PATCH);
 
-std::string TooLong() {
-    return "longer than " + std::to_string(kMaxTextBytes) + " bytes, the longest line taken";
-}
-
 int UsageError(const std::string& message) {
     std::string text = "itfcode: " + message + "\nTry 'itfcode --help'.\n";
     if (platform::IsConsole(stderr)) {
@@ -119,7 +115,7 @@ int Run(std::span<const std::string> args) {
         for (std::size_t i = 0; i < options.codes.size(); ++i) {
             const std::string& code = options.codes[i];
             if (code.size() > kMaxTextBytes) {
-                writer.Refuse({nullptr, i + 1, 0}, TooLong());
+                writer.Refuse({nullptr, i + 1, 0}, TooLongReason());
             } else {
                 writer.Text(nullptr, i + 1, code);
             }

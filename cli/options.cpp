@@ -129,24 +129,12 @@ struct OptionName {
 };
 // clang-format off: one option a line
 constexpr OptionName kOptionNames[] = {
-    {"--check", 'c', false},
-    {"--itf14", 0, false},
-    {"--gtin", 0, false},
-    {"--indicator", 0, true},
-    {"--with-digits", 0, false},
-    {"--encoding", 0, true},
-    {"--input", 0, true},
-    {"--output", 'o', true},
-    {"--trim", 0, false},
-    {"--csv", 0, false},
-    {"--column", 0, true},
-    {"--header", 0, false},
-    {"--delimiter", 0, true},
-    {"--svg", 0, true},
-    {"--x-mm", 0, true},
-    {"--bearer", 0, false},
-    {"--text", 0, false},
-    {"--help", 'h', false},
+    {"--check", 'c', false},   {"--itf14", 0, false},       {"--gtin", 0, false},
+    {"--indicator", 0, true},  {"--with-digits", 0, false}, {"--encoding", 0, true},
+    {"--input", 0, true},      {"--output", 'o', true},     {"--trim", 0, false},
+    {"--csv", 0, false},       {"--column", 0, true},       {"--header", 0, false},
+    {"--delimiter", 0, true},  {"--svg", 0, true},          {"--x-mm", 0, true},
+    {"--bearer", 0, false},    {"--text", 0, false},        {"--help", 'h', false},
     {"--version", 'V', false},
 };
 // clang-format on

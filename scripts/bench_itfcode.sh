@@ -3,8 +3,9 @@
 #   - 10,000,000 GTIN-13 lines encoded with --itf14 from a file into a file, against a plain
 #     read/write copy loop of 1 MiB blocks (built here) and cat of the same file, in the same
 #     run (hyperfine, median of the runs);
-#   - the same lines as a CSV export (a name, the GTIN, a quoted note) with --csv --column 2,
-#     against the plain mode;
+#   - the same lines as CSV with --csv, against the plain mode: a column of GTINs under a header
+#     (the same bytes as the plain lines, and a header), and a three-column export (a name, the
+#     GTIN, a quoted note; three times the bytes);
 #   - 100,000 such lines against zint's batch mode (zint -b 89 --batch --dump);
 #   - the maximum resident set size for 10^5 and 10^7 lines (/usr/bin/time -v).
 # Usage: bench_itfcode.sh [runs]   (expects build/native/bin/itfcode; scripts/bench.sh builds it)
@@ -24,7 +25,8 @@ with open(sys.argv[1] + "/gtin13-1e7.txt", "w") as f:
         f.write("".join("%013d\n" % rng.randrange(10**13) for _ in range(100_000)))
 PY
 head -n 100000 "$work/gtin13-1e7.txt" > "$work/gtin13-1e5.txt"
-# The same GTINs as rows of a CSV export.
+# The same GTINs as CSV: one column under a header, and rows of a three-column export.
+{ echo GTIN; cat "$work/gtin13-1e7.txt"; } > "$work/gtin13-1e7-column.csv"
 awk '{ printf "Item %07d,%s,\"Carton, 12 x 1 l\"\r\n", NR, $0 }' "$work/gtin13-1e7.txt" \
     > "$work/gtin13-1e7.csv"
 
@@ -62,12 +64,15 @@ hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/big.json"
 read -r copy_s cat_s itf_s < <(median "$work/big.json")
 echo "copy ${copy_s} s, cat ${cat_s} s, itfcode ${itf_s} s: itfcode takes $(ratio "$itf_s" "$copy_s")x the copy's time"
 
-echo "== 10^7 CSV rows, --csv --itf14 --column 2, against the plain mode"
+echo "== 10^7 CSV rows with --csv --itf14, against the plain mode"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/csv.json" \
     -n plain "'$itfcode' --itf14 --input '$work/gtin13-1e7.txt' -o '$work/itf.out'" \
-    -n csv "'$itfcode' --itf14 --csv --column 2 --input '$work/gtin13-1e7.csv' -o '$work/csv.out'"
-read -r plain_s csv_s < <(median "$work/csv.json")
-echo "plain ${plain_s} s, csv ${csv_s} s: the CSV mode takes $(ratio "$csv_s" "$plain_s")x the plain mode's time"
+    -n csv-column "'$itfcode' --itf14 --csv --column GTIN --input '$work/gtin13-1e7-column.csv' -o '$work/csv1.out'" \
+    -n csv-export "'$itfcode' --itf14 --csv --column 2 --input '$work/gtin13-1e7.csv' -o '$work/csv.out'" \
+    -n copy-export "'$work/copy' < '$work/gtin13-1e7.csv' > '$work/copy-csv.out'"
+read -r plain_s column_s export_s copy_export_s < <(median "$work/csv.json")
+echo "plain ${plain_s} s; one column ${column_s} s: $(ratio "$column_s" "$plain_s")x the plain mode's time"
+echo "three-column export ${export_s} s: $(ratio "$export_s" "$plain_s")x the plain mode's time, $(ratio "$export_s" "$copy_export_s")x its own copy (${copy_export_s} s)"
 
 echo "== 10^5 lines, against zint -b 89 --batch --dump"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/zint.json" \
