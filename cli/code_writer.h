@@ -90,6 +90,8 @@ class CodeWriter {
     bool AnyRefused() const { return refused_; }
 
   private:
+    void SameWidthRun(LineReader& reader, const Line& last);
+
     const Options& options_;
     LineRules rules_;
     // The room of a line in code strings' rooms: three with the digits in front (see PutDigits).

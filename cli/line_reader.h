@@ -46,6 +46,18 @@ class LineReader {
         return NextAcrossBuffers(line);
     }
 
+    // The bytes after the last line handed out that the buffer holds already, for a caller that
+    // takes whole lines there itself (none while a line that crossed the buffer's end is handed
+    // out); Skip() then counts the bytes and lines it took.
+    std::string_view Buffered() const {
+        return gathering_ ? std::string_view{}
+                          : std::string_view(buffer_.data() + begin_, end_ - begin_);
+    }
+    void Skip(std::size_t bytes, std::size_t lines) {
+        begin_ += bytes;
+        lineNumber_ += lines;
+    }
+
     bool ReadFailed() const { return readFailed_; }
     // The first line began with a UTF-8 byte-order mark (dropped from its text).
     bool HadByteOrderMark() const { return byteOrderMark_; }

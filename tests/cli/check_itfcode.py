@@ -9,6 +9,7 @@ redirected output, so both builds must give the very same bytes.
 
 import argparse
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -297,6 +298,30 @@ def main():
         check("line length limit", (stdout, stderr, status),
               {"stdout": expected_first + as_bytes("\n\nÉCÊ\n"),
                "stderr": "itfcode: -:2: %s\nitfcode: -:3: %s\n" % (too_long, too_long), "status": 1})
+
+        # Runs of lines of one width are taken from the read buffer in one go; --trim keeps every
+        # line on the general path, and with no space or tab in the input both must give the very
+        # same bytes: runs broken by a refused line, a blank one, another width, CR LF among LF,
+        # over blocks of 128 KiB.
+        rng = random.Random(16)
+        for mode, width in (([], 12), (["--check"], 13), (["--itf14"], 13), (["--itf14"], 14),
+                            (["--gtin"], 13)):
+            lines = []
+            while len(lines) < 40000:
+                run_width = width if rng.random() < 0.8 else rng.choice([0, 2, width + 1])
+                end = "\r\n" if rng.random() < 0.3 else "\n"
+                for _ in range(rng.choice([1, 3, 50, 2000])):
+                    text = "".join(rng.choice("0123456789") for _ in range(run_width))
+                    if text and rng.random() < 0.01:
+                        text = text[:-1] + rng.choice("x\r\x00é")
+                    lines.append(text + (end if rng.random() < 0.98 else "\n"))
+            stdin = "".join(lines).encode()
+            plain_run = runner.run(mode, stdin, work)
+            general = runner.run(mode + ["--trim"], stdin, work)
+            name = "runs of one width as the general path gives them (%s, %d)" % (
+                " ".join(mode) or "plain", width)
+            check(name, plain_run, {"stdout": general[0], "stderr": general[1],
+                                    "status": general[2]})
 
         for option in ("--help", "-h"):
             stdout, stderr, status = runner.run([option], b"", work)
