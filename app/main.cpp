@@ -17,5 +17,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     if (!form.Create(instance, showCommand)) {
         return 1;
     }
-    return codbar::RunMessageLoop(form.hwnd());
+    return codbar::RunMessageLoop(form.hwnd(), form.accelerators());
 }

@@ -56,7 +56,7 @@ bool LooksLikeUtf16(std::string_view text) {
                        "(for a GTIN-8, GTIN-12 or GTIN-13, use --gtin)");
             return;
         case Mode::kGtin:
-            break;  // EncodeGtinLine says why
+            break;  // never here: EncodeGtinLine refuses a GTIN itself
     }
 }
 
@@ -65,7 +65,8 @@ bool LooksLikeUtf16(std::string_view text) {
            std::string("check digit '") + given + "' is wrong, expected '" + expected + "'");
 }
 
-// The check digit 14 digits must end in; out of line as the encoder's own function would be.
+// The check digit 14 digits must end in. Out of line, as the encoder's function is when not
+// flattened into EncodeLine: only 14-digit texts need it.
 [[gnu::noinline]] char CheckDigitOf13(std::string_view digits) {
     return itf::CheckDigit(digits.substr(0, 13));
 }

@@ -62,7 +62,8 @@ constexpr std::size_t CodeRoom(std::size_t size) {
 
 // Checks `text`, which holds no line end, and writes its code string to `out` (CodeRoom bytes)
 // with each character as `charset` gives it. An empty text is blank; any other text gets its
-// code string or a reason, and then nothing of what was written to `out` counts.
+// code string or a reason, and then nothing of what was written to `out` counts. With kGtin the
+// code string is that of the GTIN-14 (in `result.gtin14`, and what Digits() gives).
 void EncodeLine(std::string_view text, const LineRules& rules, const itf::CodeCharset& charset,
                 char* out, LineResult& result);
 inline void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charset, char* out,

@@ -23,7 +23,7 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
 // into it (they are called from elsewhere too, so the compiler would not do it on its own).
 [[gnu::flatten]] void CodeWriter::Lines(LineReader& reader, const std::string& source) {
     // The run of lines as wide as the last is for the plain line, its code string alone.
-    const bool runs = !options_.trim && roomFactor_ == 1 && images_ == nullptr;
+    const bool runs = !options_.trim && roomFactor_ == 1 && images_.empty();
     Line line;
     while (reader.Next(line)) {
         if (line.tooLong) {
@@ -94,15 +94,15 @@ void CodeWriter::Report(const Place& place, std::string_view reason) {
 }
 
 void CodeWriter::Draw(std::size_t imageNumber, const Place& place) {
-    if (images_ == nullptr)
-        return;
-    const ImageTarget::Drawn drawn = images_->Draw(imageNumber, result_.Digits());
-    if (drawn.ok)
-        return;
-    if (drawn.message.empty()) {
-        refused_ = true;
-    } else {
-        Report(place, drawn.message);
+    for (ImageTarget& target : images_) {
+        const ImageTarget::Drawn drawn = target.Draw(imageNumber, result_.Digits());
+        if (drawn.ok)
+            continue;
+        if (drawn.message.empty()) {
+            refused_ = true;
+        } else {
+            Report(place, drawn.message);
+        }
     }
 }
 

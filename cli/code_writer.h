@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code_line.h"
 #include "image_target.h"
@@ -29,7 +30,8 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped);
 
 class CodeWriter {
   public:
-    CodeWriter(const Options& options, OutputStream& out, OutputStream& err, ImageTarget* images)
+    CodeWriter(const Options& options, OutputStream& out, OutputStream& err,
+               std::vector<ImageTarget>& images)
         : options_(options),
           rules_{.mode = options.mode, .indicator = options.indicator},
           roomFactor_(options.withDigits ? 3 : 1),
@@ -52,7 +54,7 @@ class CodeWriter {
                 break;
             case LineStatus::kEncoded:
                 out_.EndLine(roomFactor_ != 1 ? PutDigits(room) : result_.code.size());
-                if (images_ != nullptr)
+                if (!images_.empty())
                     Draw(number, {source, number, 0});
                 break;
             case LineStatus::kRefused:
@@ -85,7 +87,7 @@ class CodeWriter {
     [[gnu::noinline]] std::size_t PutDigits(char* room);
 
     const LineRules& Rules() const { return rules_; }
-    bool HasImages() const { return images_ != nullptr; }
+    bool HasImages() const { return !images_.empty(); }
     LineResult& Result() { return result_; }
     bool AnyRefused() const { return refused_; }
 
@@ -98,7 +100,7 @@ class CodeWriter {
     std::size_t roomFactor_;
     OutputStream& out_;
     OutputStream& err_;
-    ImageTarget* images_;
+    std::vector<ImageTarget>& images_;
     LineResult result_;
     bool refused_ = false;
 };

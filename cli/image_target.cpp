@@ -59,6 +59,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 std::optional<std::string> WriteFile(const std::string& path, std::string_view bytes) {
     errno = 0;
     File out(platform::OpenFile(path, true));
+    // An empty write (the probe) passes no pointer to fwrite: an empty view's may be null.
     bool ok = out != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(),
                                                               out.get()) == bytes.size());
     ok = ok && std::fflush(out.get()) == 0;
@@ -158,7 +159,11 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
                            "ones get no image (for one image a code, give a folder ending in /)"};
     }
     const std::string file = FileFor(number);
-    if (auto reason = WriteFile(file, render_(digits)))
+    std::string whyNot;
+    const std::string image = render_(digits, whyNot);
+    if (image.empty())
+        return {false, "no image " + Quoted(file) + ": " + whyNot};
+    if (auto reason = WriteFile(file, image))
         return {false, "cannot write the image " + Quoted(file) + ": " + *reason};
     drawn_ = true;
     return {};

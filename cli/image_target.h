@@ -18,8 +18,9 @@ namespace itfcode {
 
 class ImageTarget {
   public:
-    // The bytes of the image of `digits` (check digit included).
-    using Render = std::function<std::string(std::string_view digits)>;
+    // The bytes of the image of `digits` (check digit included), or no bytes and the reason in
+    // `whyNot` when that code cannot be drawn (a PNG too large).
+    using Render = std::function<std::string(std::string_view digits, std::string& whyNot)>;
 
     // `option` names the target in messages ("--svg"); `extension` ("svg") ends the numbered
     // file names and tells which files in a folder are images of this kind.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "code_writer.h"
 #include "csv_rows.h"
@@ -13,6 +14,7 @@
 #include "options.h"
 #include "output_stream.h"
 #include "platform.h"
+#include "png_image.h"
 #include "svg_image.h"
 #include "utf16_decoder.h"
 #include "version.h"
@@ -84,13 +86,22 @@ int Run(std::span<const std::string> args) {
         if (platform::SameFile(in, out))
             return UsageError(input.Name() + ": input file is output file");
     }
-    std::optional<ImageTarget> images;
+    std::vector<ImageTarget> images;
     if (options.svgPath) {
-        const SvgStyle style{
-            .moduleMm = options.moduleMm, .bearer = options.bearer, .text = options.text};
-        images.emplace("--svg", *options.svgPath, "svg",
-                       [style](std::string_view digits) { return SvgImage(digits, style); });
-        if (auto error = images->Prepare())
+        images.emplace_back("--svg", *options.svgPath, "svg",
+                            [style = parsed.images.svg](std::string_view digits, std::string&) {
+                                return SvgImage(digits, style);
+                            });
+    }
+    if (options.pngPath && parsed.images.png) {
+        images.emplace_back("--png", *options.pngPath, "png",
+                            [png = *parsed.images.png](std::string_view digits,
+                                                       std::string& whyNot) {
+                                return PngImage(digits, png, whyNot);
+                            });
+    }
+    for (ImageTarget& target : images) {
+        if (auto error = target.Prepare())
             return UsageError(*error);
     }
     File outputFile;
@@ -107,7 +118,8 @@ int Run(std::span<const std::string> args) {
         readsInput && input.IsStandardInput() && platform::IsInteractive(stdin);
     OutputStream out(outputFile ? outputFile.get() : stdout, options.encoding, interactive);
     OutputStream err(stderr, Encoding::kUtf8, interactive);
-    CodeWriter writer(options, out, err, images ? &*images : nullptr);
+    for (const std::string& note : parsed.images.notes) err.TextLine("itfcode: " + note);
+    CodeWriter writer(options, out, err, images);
 
     bool readFailed = false;
     std::optional<std::string> stop;

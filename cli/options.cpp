@@ -16,9 +16,10 @@ const char kUsageText[] =
     "  -c, --check          append the modulo-10 check digit\n"
     "      --gtin           take a GTIN-8, GTIN-12, GTIN-13 or GTIN-14, each with its own\n"
     "                       check digit (verified), and write the ITF-14 of its GTIN-14\n"
-    "      --indicator D    with --gtin: the indicator digit D (0-8, the packaging level)\n"
-    "                       in front of a GTIN-8/12/13, with a new check digit; without it\n"
-    "                       the GTIN is only padded with zeros; a GTIN-14 line is refused\n"
+    "      --indicator D    with --gtin: put the indicator digit D (0-8, the packaging\n"
+    "                       level) in front of each GTIN-8/12/13, with a new check digit\n"
+    "                       (without it the GTIN is padded with zeros); a GTIN-14 line is\n"
+    "                       then refused: it has its own indicator\n"
     "      --itf14          ITF-14 of 13 digits WITHOUT a check digit (it is added) or of\n"
     "                       14 digits with it (verified); a GTIN-13 goes to --gtin\n"
     "      --with-digits    write the digits encoded (the GTIN-14 with --gtin or --itf14),\n"
@@ -36,9 +37,21 @@ const char kUsageText[] =
     "      --delimiter D    the CSV field separator: , (default), ; or tab\n"
     "      --svg PATH       also draw each code as an SVG image: PATH is the file for one\n"
     "                       code, or a folder (existing, or ending in /) for numbered files\n"
-    "      --x-mm SIZE      module (narrow bar) width in the image, in mm (default 0.33)\n"
-    "      --bearer         draw the bearer frame around the image's bars\n"
-    "      --text           print the digits under the image's bars\n"
+    "      --png PATH       also draw each code as a PNG image, a file or a folder as --svg\n"
+    "                       (images of --itf14 and --gtin are ITF-14s at GS1's size)\n"
+    "      --x-mm SIZE      module (narrow bar) width in the image, in mm (default 0.33;\n"
+    "                       ITF-14: 0.495, and no less)\n"
+    "      --height-mm SIZE height of the bars in mm (ITF-14: at least 31.75)\n"
+    "      --bearer         draw the bearer frame around the image's bars (ITF-14: always)\n"
+    "      --bearer-mm SIZE the frame this thick, in mm (4.83 on corrugated board)\n"
+    "      --text           print the digits under the image's bars (ITF-14: always)\n"
+    "      --no-text        no digits under the bars, also for ITF-14\n"
+    "      --no-gs1-limits  allow ITF-14 images under GS1's module and bar height\n"
+    "      --dpi N          the PNG's resolution, 72 to 2400 (default 300): the module is\n"
+    "                       drawn in whole dots, and said on standard error if 1 % off\n"
+    "      --bwr DOTS       narrow every bar of the PNG by DOTS printer dots (ink spread)\n"
+    "      --bwr-mm SIZE    narrow every bar by SIZE mm (PNG: rounded to whole dots)\n"
+    "      --depth 1|8      the PNG's bits a pixel: 1 black and white (default), 8 grey\n"
     "  -h, --help           print this help and stop\n"
     "  -V, --version        print the version and stop\n"
     "\n"
@@ -106,15 +119,37 @@ std::optional<std::size_t> ColumnNumber(std::string_view text) {
     return value;
 }
 
-std::optional<double> ParseModuleMm(std::string_view text) {
+// A decimal number from `least` to `most`, like 0.33.
+std::optional<double> ParseNumber(std::string_view text, double least, double most) {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value < kMinModuleMm ||
-        value > kMaxModuleMm) {
+    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value < least || value > most) {
         return std::nullopt;
     }
     return value;
+}
+
+// A whole number from `least` to `most`.
+std::optional<int> ParseInteger(std::string_view text, int least, int most) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+
+// The range of a number for a message, like "from 0.05 to 10".
+std::string Range(double least, double most) {
+    const auto text = [](double v) {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+        return s;
+    };
+    return "from " + text(least) + " to " + text(most);
 }
 
 }  // namespace
@@ -127,14 +162,36 @@ struct OptionName {
     char letter;
     bool takesValue;
 };
-// clang-format off: one option a line
+// One option a line, so that adding one touches one line.
+// clang-format off
 constexpr OptionName kOptionNames[] = {
-    {"--check", 'c', false},   {"--itf14", 0, false},       {"--gtin", 0, false},
-    {"--indicator", 0, true},  {"--with-digits", 0, false}, {"--encoding", 0, true},
-    {"--input", 0, true},      {"--output", 'o', true},     {"--trim", 0, false},
-    {"--csv", 0, false},       {"--column", 0, true},       {"--header", 0, false},
-    {"--delimiter", 0, true},  {"--svg", 0, true},          {"--x-mm", 0, true},
-    {"--bearer", 0, false},    {"--text", 0, false},        {"--help", 'h', false},
+    {"--check", 'c', false},
+    {"--itf14", 0, false},
+    {"--gtin", 0, false},
+    {"--indicator", 0, true},
+    {"--with-digits", 0, false},
+    {"--encoding", 0, true},
+    {"--input", 0, true},
+    {"--output", 'o', true},
+    {"--trim", 0, false},
+    {"--csv", 0, false},
+    {"--column", 0, true},
+    {"--header", 0, false},
+    {"--delimiter", 0, true},
+    {"--svg", 0, true},
+    {"--png", 0, true},
+    {"--x-mm", 0, true},
+    {"--height-mm", 0, true},
+    {"--bearer", 0, false},
+    {"--bearer-mm", 0, true},
+    {"--text", 0, false},
+    {"--no-text", 0, false},
+    {"--no-gs1-limits", 0, false},
+    {"--dpi", 0, true},
+    {"--bwr", 0, true},
+    {"--bwr-mm", 0, true},
+    {"--depth", 0, true},
+    {"--help", 'h', false},
     {"--version", 'V', false},
 };
 // clang-format on
@@ -164,7 +221,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     bool itf14 = false;
     bool gtin = false;
     bool optionsEnded = false;
-    bool moduleSet = false;
+    bool dpiGiven = false;
+    bool depthGiven = false;
     bool columnSet = false;
     bool delimiterSet = false;
     bool standardInputArgument = false;
@@ -258,6 +316,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             o.bearer = true;
         } else if (name == "--text") {
             o.text = true;
+        } else if (name == "--no-text") {
+            o.noText = true;
+        } else if (name == "--no-gs1-limits") {
+            o.noGs1Limits = true;
         } else if (name == "--trim") {
             o.trim = true;
         } else if (name == "--csv") {
@@ -307,14 +369,49 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             if (value.empty())
                 return fail("--svg needs a file or folder name");
             o.svgPath = std::string(value);
+        } else if (name == "--png") {
+            if (value.empty())
+                return fail("--png needs a file or folder name");
+            o.pngPath = std::string(value);
         } else if (name == "--x-mm") {
-            const auto mm = ParseModuleMm(value);
+            const auto mm = ParseNumber(value, kMinModuleMm, kMaxModuleMm);
             if (!mm) {
                 return fail("--x-mm takes a size in mm from 0.05 to 10, like 0.33; got " +
                             Quoted(value));
             }
             o.moduleMm = *mm;
-            moduleSet = true;
+            o.moduleGiven = true;
+        } else if (name == "--height-mm" || name == "--bearer-mm" || name == "--bwr-mm") {
+            const bool height = name == "--height-mm", bearer = name == "--bearer-mm";
+            const double least = height ? kMinHeightMm : bearer ? kMinBearerMm : 0;
+            const double most = height ? kMaxHeightMm : bearer ? kMaxBearerMm : kMaxBarReductionMm;
+            const auto mm = ParseNumber(value, least, most);
+            if (!mm) {
+                return fail(std::string(name) + " takes a size in mm " + Range(least, most) +
+                            "; got " + Quoted(value));
+            }
+            (height ? o.barHeightMm : bearer ? o.bearerMm : o.barReductionMm) = *mm;
+        } else if (name == "--dpi") {
+            const auto dpi = ParseInteger(value, kMinDpi, kMaxDpi);
+            if (!dpi) {
+                return fail("--dpi takes a whole number of dots an inch " +
+                            Range(kMinDpi, kMaxDpi) + ", like 203, 300 or 600; got " +
+                            Quoted(value));
+            }
+            o.dpi = *dpi;
+            dpiGiven = true;
+        } else if (name == "--bwr") {
+            const auto dots = ParseInteger(value, 0, kMaxBarReductionDots);
+            if (!dots) {
+                return fail("--bwr takes a whole number of printer dots " +
+                            Range(0, kMaxBarReductionDots) + "; got " + Quoted(value));
+            }
+            o.barReductionDots = *dots;
+        } else if (name == "--depth") {
+            if (value != "1" && value != "8")
+                return fail("--depth takes 1 or 8 (bits a pixel); got " + Quoted(value));
+            o.pngBits = value == "1" ? 1 : 8;
+            depthGiven = true;
         }
     }
 
@@ -340,10 +437,28 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (o.inputPath && !o.codes.empty()) {
         return fail("give DIGITS arguments or --input FILE, not both");
     }
-    if (!o.svgPath && (o.bearer || o.text || moduleSet)) {
-        const char* option = o.bearer ? "--bearer" : o.text ? "--text" : "--x-mm";
-        return fail(std::string(option) + " is for the image: add --svg PATH");
+    if (!o.svgPath && !o.pngPath) {
+        const char* option = o.bearer           ? "--bearer"
+                             : o.text           ? "--text"
+                             : o.moduleGiven    ? "--x-mm"
+                             : o.barHeightMm    ? "--height-mm"
+                             : o.bearerMm       ? "--bearer-mm"
+                             : o.noText         ? "--no-text"
+                             : o.noGs1Limits    ? "--no-gs1-limits"
+                             : o.barReductionMm ? "--bwr-mm"
+                                                : nullptr;
+        if (option)
+            return fail(std::string(option) + " is for the image: add --svg PATH or --png PATH");
     }
+    if (!o.pngPath && (dpiGiven || depthGiven || o.barReductionDots)) {
+        const char* option = dpiGiven ? "--dpi" : depthGiven ? "--depth" : "--bwr";
+        return fail(std::string(option) + " is for the PNG image: add --png PATH" +
+                    (o.barReductionDots ? " (or give --bwr-mm for the SVG)" : ""));
+    }
+    if (o.barReductionDots && o.barReductionMm) {
+        return fail("--bwr and --bwr-mm do not go together: give the reduction in dots or in mm");
+    }
+
     if (!o.csv && (columnSet || o.header || delimiterSet)) {
         const char* option = columnSet ? "--column" : o.header ? "--header" : "--delimiter";
         return fail(std::string(option) + " is for CSV input: add --csv");
@@ -364,6 +479,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             o.header = true;
         if (o.columnNumber == 0 && o.columnName.empty())
             o.columnNumber = 1;
+    }
+    if (o.svgPath || o.pngPath) {
+        parsed.images = ResolveImageSettings(o);
+        if (!parsed.images.error.empty())
+            return fail(parsed.images.error);
     }
     return parsed;
 }

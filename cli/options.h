@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code_line.h"
+#include "image_settings.h"
 #include "output_encoding.h"
 
 namespace itfcode {
@@ -22,6 +23,12 @@ inline constexpr std::size_t kMaxColumns = 10'000;
 inline constexpr double kDefaultModuleMm = 0.33;
 inline constexpr double kMinModuleMm = 0.05;
 inline constexpr double kMaxModuleMm = 10.0;
+// What the other image options accept.
+inline constexpr double kMinHeightMm = 1, kMaxHeightMm = 1000;
+inline constexpr double kMinBearerMm = 0.1, kMaxBearerMm = 50;
+inline constexpr double kMaxBarReductionMm = 1;
+inline constexpr int kMaxBarReductionDots = 100;
+inline constexpr int kMinDpi = 72, kMaxDpi = 2400, kDefaultDpi = 300;
 
 // The name that stands for standard input (--input, or a lone argument) and standard output.
 inline constexpr std::string_view kStandardStream = "-";
@@ -41,9 +48,19 @@ struct Options {
     bool header = false;           // the first row names the columns (always with a name)
     char delimiter = ',';
     std::optional<std::string> svgPath;
+    std::optional<std::string> pngPath;
     double moduleMm = kDefaultModuleMm;
+    bool moduleGiven = false;           // --x-mm, else the mode's default
+    std::optional<double> barHeightMm;  // --height-mm
     bool bearer = false;
+    std::optional<double> bearerMm;  // --bearer-mm (the frame is then drawn)
     bool text = false;
+    bool noText = false;
+    std::optional<double> barReductionMm;  // --bwr-mm
+    std::optional<int> barReductionDots;   // --bwr
+    int dpi = kDefaultDpi;
+    int pngBits = 1;  // --depth: 1 or 8
+    bool noGs1Limits = false;
     bool help = false;
     bool version = false;
     std::vector<std::string> codes;  // DIGITS arguments, in order
@@ -51,7 +68,8 @@ struct Options {
 
 struct ParsedCommandLine {
     Options options;
-    std::string error;  // empty when the command line is valid
+    ImageSettings images;  // with --svg or --png
+    std::string error;     // empty when the command line is valid
 };
 
 // Parses the arguments after the program name. Never throws on bad input: every problem is a

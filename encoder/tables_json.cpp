@@ -27,10 +27,11 @@ void PrintNumber(const char* name, long value) { std::printf("  \"%s\": %ld,\n",
 
 int main() {
     std::printf("{\n");
-    std::printf("  \"version\": {\"major\": %d, \"minor\": %d, \"patch\": %d, \"build\": %d, "
-                "\"text\": \"%s\"},\n",
-                CODBAR_VERSION_MAJOR, CODBAR_VERSION_MINOR, CODBAR_VERSION_PATCH,
-                CODBAR_VERSION_BUILD, CODBAR_VERSION_TEXT);
+    std::printf(
+        "  \"version\": {\"major\": %d, \"minor\": %d, \"patch\": %d, \"build\": %d, "
+        "\"text\": \"%s\"},\n",
+        CODBAR_VERSION_MAJOR, CODBAR_VERSION_MINOR, CODBAR_VERSION_PATCH, CODBAR_VERSION_BUILD,
+        CODBAR_VERSION_TEXT);
     PrintNumber("narrow", itf::N);
     PrintNumber("wide", itf::W);
     std::printf("  \"digits\": [");

@@ -2,8 +2,14 @@
 
 The module is 1/36 em, so a pair of digits is half an em wide in every family. The module is 50
 units of an 1800-unit em, except in the families with a bar width reduction, which take the
-smallest module of whole units that holds half the reduction on each edge of a bar exactly
-(80 units, an em of 2880, for 0.15 module).
+smallest module of whole units that holds the reduction exactly (60 units, an em of 2160, for
+0.15 module).
+
+A reduction is taken from the right edge of each bar, not half from each: a printer inks a dot
+when the outline covers half of it, so half of 0.15 module on each edge (0.3 dot at 4 dots a
+module) would leave every edge dot inked and the bars as wide as before, while 0.6 dot from one
+edge takes off the whole dot nearest to it. Scanners measure widths, which do not change with
+the edge the reduction is taken from.
 """
 
 from dataclasses import dataclass, replace
@@ -36,7 +42,7 @@ class Family:
     file_stem: str
     framed: bool
     text: bool
-    bar_reduction: Fraction = Fraction(0)  # modules taken off every bar, half on each edge
+    bar_reduction: Fraction = Fraction(0)  # modules taken off the right edge of every bar
 
     @property
     def file_name(self):
@@ -48,12 +54,11 @@ class Family:
 
     @property
     def module(self):
-        """The module in font units: whole units on each edge of a reduced bar."""
+        """The module in font units: the reduced edges of the bars on whole units."""
         for units in range(MODULE_UNITS, MAX_MODULE_UNITS + 1):
-            if (self.bar_reduction * units / 2).denominator == 1:
+            if (self.bar_reduction * units).denominator == 1:
                 return units
-        raise FamilyError("no em of whole units holds half of a %s-module reduction"
-                          % float(self.bar_reduction))
+        raise FamilyError("no em of whole units holds a %s-module reduction" % float(self.bar_reduction))
 
     @property
     def units_per_em(self):

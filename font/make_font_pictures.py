@@ -2,22 +2,24 @@
 """Draws the specimen picture of each Barlab ITF family into docs/ (font-<PostScript name>.png):
 the family's name and one ITF-14 code, set in the committed font at two pixels per module.
 
-The code string comes from the project's encoder through the native helper font_probe
-(build it with `cmake --build --preset native --target font_probe`):
+The code string comes from the project's encoder through the native helper font_probe, which the
+script builds (`cmake --preset native`, target font_probe) when it is not there:
 
     /usr/bin/python3 font/make_font_pictures.py [--probe build/native/test-bin/font_probe]
 """
 
 import argparse
+import os
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 from PIL import Image, ImageDraw, ImageFont
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from families import FAMILIES  # noqa: E402
+from families import SHIPPED_FAMILIES  # noqa: E402
 
 LABEL_FONT = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 PIXELS_PER_EM = 72  # two pixels per module
@@ -50,13 +52,31 @@ def main(argv):
     parser.add_argument("--out-dir", type=Path, default=ROOT / "docs")
     args = parser.parse_args(argv)
     if not args.probe.is_file():
-        print("make_font_pictures.py: no %s; build it with `cmake --build --preset native --target font_probe`"
-              % args.probe, file=sys.stderr)
-        return 2
+        build = [["cmake", "--preset", "native"], ["cmake", "--build", "--preset", "native", "--target", "font_probe"]]
+        for command in build:
+            if subprocess.run(command, cwd=ROOT, stdout=subprocess.DEVNULL).returncode != 0:
+                print("make_font_pictures.py: `%s` failed" % " ".join(command), file=sys.stderr)
+                return 2
     code, encoded = encode(args.probe, DIGITS)
     args.out_dir.mkdir(parents=True, exist_ok=True)
-    for family in FAMILIES:
-        specimen(family, code, encoded).save(args.out_dir / ("font-%s.png" % family.ps_name), optimize=True)
+    # Every picture drawn first, then all renamed into place.
+    scratch = []
+    try:
+        for family in SHIPPED_FAMILIES:
+            fd, path = tempfile.mkstemp(prefix=".font-", suffix=".png", dir=args.out_dir)
+            os.close(fd)
+            scratch.append((path, args.out_dir / ("font-%s.png" % family.ps_name)))
+            specimen(family, code, encoded).save(path, format="PNG", optimize=True)
+            os.chmod(path, 0o644)
+        for path, target in scratch:
+            os.replace(path, target)
+    except OSError as e:
+        print("make_font_pictures.py: %s" % e, file=sys.stderr)
+        return 2
+    finally:
+        for path, _ in scratch:
+            if os.path.exists(path):
+                os.unlink(path)
     return 0
 
 

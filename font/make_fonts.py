@@ -28,20 +28,23 @@ import tempfile
 from fractions import Fraction
 from pathlib import Path
 
+SYSTEM_PYTHON = "/usr/bin/python3"
 try:
+    import brotli  # noqa: F401  (fontTools' WOFF2 needs it)
     from fontTools.fontBuilder import FontBuilder
-    import brotli  # noqa: F401  (WOFF2)
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    from fontTools.ttLib import TTFont, newTable
 except ImportError as missing:
-    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    # A python3 of its own earlier on PATH (pyenv, a venv) lacks Debian's modules: hand over.
+    if os.path.exists(SYSTEM_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
+        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
     sys.exit("make_fonts.py: %s: install python3-fonttools and python3-brotli" % missing)
-from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont, newTable
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts"))
+import codbar_tables  # noqa: E402
 import hinting  # noqa: E402
-from elements import ElementTableError, codbar_tables, symbol_from_tables, version_from_tables  # noqa: E402
+from elements import ElementTableError, symbol_from_tables, version_from_tables  # noqa: E402
 from families import (BEARER_OVERLAP_MODULES, FAMILIES, ITF14_FAMILIES, SHIPPED_FAMILIES,  # noqa: E402
                       TEXT_GAP_MODULES, FamilyError, geometry, parse_reduction, reduced)
 from ocrb import OCRB_FILE, OcrbDigits, OcrbError  # noqa: E402
@@ -105,13 +108,12 @@ class GlyphDrawing:
 
 def bar_runs(elements, start, reduction=0):
     """Module offsets [(left, right)] of the bars of alternating bar/space widths, each narrowed
-    by `reduction` split between its edges, and the end."""
+    by `reduction` at its right edge (families.py says why), and the end."""
     result = []
     x = start
-    inset = Fraction(reduction) / 2
     for i, w in enumerate(elements):
         if i % 2 == 0:
-            result.append((x + inset, x + w - inset))
+            result.append((x, x + w - Fraction(reduction)))
         x += w
     return result, x
 

@@ -4,10 +4,11 @@
 #
 #   codbar_package_extra(PATH [SHORTCUT TITLE [OPENS RELATIVE_PATH]])
 #
-# PATH is a file, or a folder with everything under it, and goes into the install folder (and the
-# zip's folder) under its own name. With SHORTCUT the setup program adds a Start-menu shortcut
-# TITLE beside the program's own; it opens PATH, or OPENS inside the folder PATH (for example
-# index.html). The uninstaller removes what was added, shortcut included.
+# PATH is a file, or a folder with everything under it, that exists when CMake configures. It
+# goes into the install folder (and the zip's folder) under its own name, and on Linux into
+# share/codbar/. With SHORTCUT the setup program adds a Start-menu shortcut TITLE beside the
+# program's own; it opens PATH, or OPENS inside the folder PATH (for example index.html). The
+# uninstaller removes what was added, shortcut included.
 function(codbar_package_extra path)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHORTCUT;OPENS" "")
     if(arg_UNPARSED_ARGUMENTS OR (arg_OPENS AND NOT arg_SHORTCUT))

@@ -14,7 +14,10 @@ list(TRANSFORM CODBAR_FONTS PREPEND ${PROJECT_SOURCE_DIR}/resources/ OUTPUT_VARI
 install(FILES ${codbar_fonts} DESTINATION ${CMAKE_INSTALL_DATADIR}/fonts/truetype/barlab)
 
 # The workbooks and what other parts add (codbar_package_extra), in the project's data folder.
+# The install test reads the list from extras.txt (tests/ are configured before this folder).
 get_property(codbar_extras GLOBAL PROPERTY CODBAR_PACKAGE_EXTRAS)
+list(JOIN codbar_extras "\n" codbar_extras_lines)
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/extras.txt CONTENT "${codbar_extras_lines}\n")
 foreach(extra IN LISTS codbar_extras)
     if(IS_DIRECTORY ${extra})
         install(DIRECTORY ${extra} DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})

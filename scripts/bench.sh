@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, then one
-# whole conversion in the window under Wine. Prints the figures that the README records.
+# Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, its images,
+# the label page in Chromium, then one whole conversion in the window under Wine. Prints the
+# figures that docs/building-and-testing.md records.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,6 +13,13 @@ build/native/test-bin/encoder_bench --benchmark_min_time=0.5
 
 cmake --build --preset native --target itfcode
 bash scripts/bench_itfcode.sh
+bash scripts/bench_images.sh
+
+# The label page in Chromium: 1,000 labels to PDF, and the page's size.
+[ -d web/node_modules ] || (cd web && npm ci --no-audit --no-fund)
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm
+node tests/web/bench_page.mjs build/wasm/page/label-sheets.html 1000 5
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target conversion_bench

@@ -5,13 +5,13 @@ set -euo pipefail
 
 run_packages=(
     cmake ninja-build g++ pkg-config
-    g++-mingw-w64-x86-64-posix mingw-w64-tools
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
     wine wine64 fonts-wine fonts-liberation fonts-dejavu-core
     xvfb xauth x11-utils
 )
 test_packages=(
     googletest libbenchmark-dev
-    python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools
+    python3 python3-fonttools libfreetype-dev libzbar-dev zbar-tools zlib1g-dev
     python3-pefile python3-pil icoutils
     clang
     xdotool imagemagick
@@ -20,6 +20,19 @@ test_packages=(
     librsvg2-bin python3-pefile zint hyperfine time python3-zxing-cpp
     # The fonts' WOFF2 (font/make_fonts.py).
     python3-brotli
+    # Copy picture's metafile imported by another reader than Windows' (tests/windows).
+    libreoffice-draw
+    # The spreadsheet database driver that Writer's mail merge reads the workbooks with
+    # (tests/spreadsheet/test_mail_merge.py); python3-numpy for the print test's rasters.
+    libreoffice-base-drivers python3-numpy
+    # The manual page's checks (groff, man) and the setup program's French pages (the fr_FR
+    # locale's sources, compiled by the test with localedef).
+    groff-base man-db locales
+    # The encoder for JavaScript and the label page (preset wasm): Debian's emscripten, whose
+    # optimizer needs node-acorn; Chromium for the page's tests (Playwright drives it, never a
+    # browser of its own); the label templates the sheets are checked with; numpy to measure the
+    # labels read back.
+    emscripten node-acorn chromium glabels-data python3-numpy
 )
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(
@@ -58,6 +71,11 @@ apt_install() {
     fi
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "$@"
 }
+
+# Node.js 20 and npm for the JavaScript package and the page, from Debian when the machine has none.
+if [ "${1:-test}" = test ] && ! command -v npm >/dev/null; then
+    packages+=(nodejs npm)
+fi
 
 # shellcheck disable=SC2046
 apt_install $(missing_of "${packages[@]}")

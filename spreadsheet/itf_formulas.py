@@ -1,7 +1,8 @@
 """Spreadsheet formulas that turn a cell of digits into an ITF code string.
 
-The start and stop codes and the pair-value mapping are read from encoder/itf_encoder.h, so the
-formulas follow the same rules as itf::EncodeITF. The formulas are built once in the A1 syntax
+The start and stop codes and the pair-value mapping are the ones the compiler sees in the encoder
+(scripts/codbar_tables.py builds a small program that prints them), so the formulas follow the
+same rules as itf::EncodeITF. The formulas are built once in the A1 syntax
 of Excel and then written out for each file format:
 
 - .xlsx stores functions newer than Excel 2007 with the `_xlfn.` prefix, so UNICHAR is written as
@@ -21,11 +22,13 @@ is made only for a good row, and the code string is made from the GTIN-14.
 """
 
 import re
+import sys
 from dataclasses import dataclass
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-ENCODER_HEADER = ROOT / "encoder" / "itf_encoder.h"
+sys.path.insert(0, str(ROOT / "scripts"))
+import codbar_tables  # noqa: E402
 
 # The longest text the general formula encodes: one term per pair of digits.
 GENERAL_MAX_DIGITS = 30
@@ -49,35 +52,28 @@ MSG_INDICATOR_GTIN14 = ("Pas d'indicateur avec un GTIN-14 : il a le sien / No in
 MSG_EVEN = "Nombre pair de chiffres / Even number of digits"
 MSG_TOO_LONG = "%d chiffres au plus / At most %d digits" % (GENERAL_MAX_DIGITS, GENERAL_MAX_DIGITS)
 
+TablesError = codbar_tables.TablesError
+
 
 @dataclass(frozen=True)
 class Codes:
     start: int
     stop: int
-    gap: int  # first pair value past the gap in the character codes
-    low_offset: int  # added to pair values below the gap
-    high_offset: int  # added to pair values from the gap on
+    pair_ranges: tuple  # (first value, last value, offset): code = value + offset
+
+    @property
+    def pair00(self):
+        return self.pair_ranges[0][2]
 
 
-def read_codes(header_text):
-    """The start and stop codes and the PairCode constants of itf_encoder.h."""
-
-    def constant(name):
-        m = re.search(r"\b%s\s*=\s*(\d+)\s*;" % name, header_text)
-        if not m:
-            raise ValueError("no `%s = N;` in the encoder header" % name)
-        return int(m.group(1))
-
-    pair = re.search(r"pairValue\s*<\s*(\d+)\s*\?\s*pairValue\s*\+\s*(\d+)"
-                     r"\s*:\s*pairValue\s*\+\s*(\d+)", header_text)
-    if not pair:
-        raise ValueError("no `pairValue < G ? pairValue + L : pairValue + H` in the encoder header")
-    return Codes(start=constant("kStartCode"), stop=constant("kStopCode"), gap=int(pair.group(1)),
-                 low_offset=int(pair.group(2)), high_offset=int(pair.group(3)))
+def codes_from_tables(tables):
+    return Codes(start=tables["start_code"], stop=tables["stop_code"],
+                 pair_ranges=tuple(codbar_tables.pair_code_ranges(tables)))
 
 
-def load_codes():
-    return read_codes(ENCODER_HEADER.read_text(encoding="utf-8"))
+def load_codes(source_root=ROOT):
+    """The codes of the source tree at source_root; TablesError when they cannot be read."""
+    return codes_from_tables(codbar_tables.load(source_root))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -114,9 +110,11 @@ def _padded14(cell):
 
 
 def _char(codes, value):
-    """The character of a pair value; `value` is a numeric expression."""
-    return "UNICHAR(%s+IF(%s<%d,%d,%d))" % (value, value, codes.gap, codes.low_offset,
-                                            codes.high_offset)
+    """The character of a pair value; `value` is a numeric expression. One IF a run of codes."""
+    offset = str(codes.pair_ranges[-1][2])
+    for first, last, run_offset in reversed(codes.pair_ranges[:-1]):
+        offset = "IF(%s<%d,%d,%s)" % (value, last + 1, run_offset, offset)
+    return "UNICHAR(%s+%s)" % (value, offset)
 
 
 def _pair(codes, cell, position):

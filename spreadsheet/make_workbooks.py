@@ -46,17 +46,22 @@ FIXED_DATE = datetime.datetime(2026, 1, 1, 0, 0, 0)
 ZIP_DATE = (2026, 1, 1, 0, 0, 0)
 
 READY_ROWS = 500  # data rows below the header, formulas in place
-PAGE_WIDTH_CM, PAGE_HEIGHT_CM, MARGIN_CM = 21.0, 29.7, 1.0
+PAGE_WIDTH_CM, PAGE_HEIGHT_CM, MARGIN_CM, SIDE_MARGIN_CM = 21.0, 29.7, 1.0, 0.6
+# An .xlsx stores column widths in digits of the default font, 7 pixels in Excel; Calc reads
+# them with the digit's true width, 7.41 pixels (5.56 pt), so the columns are this much wider
+# there. They must fit the page in both, or the last one prints on pages of its own.
+CALC_WIDTH_FACTOR = 5.56 / 72 * 96 / 7
 # Also the workbook's default font: Excel's column widths count its digits, and Arial (Liberation
 # Sans, of the same widths, on Linux) has the 7-pixel digit of the usual default font.
 TEXT_FONT, TEXT_SIZE = "Arial", 10
+DATA_SIZE = 9  # the cells' text: 14 digits in 2.5 cm
 DIGIT_PIXELS = 7
 # The module is 1/36 of the font size in every Barlab family. 52 pt gives 0.51 mm (20 mil), in
 # the ITF-14 range and close to 6 dots at 300 dpi and 12 at 600; 36 pt gives 0.35 mm for plain ITF.
 ITF14_SIZE_PT = 52
 GENERAL_SIZE_PT = 36
 ROW_PADDING_PT = 6  # light space above and below each barcode inside its row
-CODE_PADDING_CM = 0.4  # beside the barcode, whose quiet zones are already in the glyphs
+CODE_PADDING_CM = 0.2  # beside the barcode, whose quiet zones are already in the glyphs
 
 # (GTIN, indicator): a GTIN-13 as it is, the same GTIN one packaging level up, a GTIN-14.
 ITF14_EXAMPLES = [("4006381333931", ""), ("4006381333931", "1"), ("07612345678900", "")]
@@ -123,7 +128,7 @@ def read_font(path, family, codes):
         ascent, descent = font["hhea"].ascent, font["hhea"].descent
     except Exception as e:  # fontTools raises many kinds for a damaged file
         raise InputError("%s: not a font that can be read (%s)" % (path, e)) from None
-    needed = {"start": codes.start, "stop": codes.stop, "pair 00": codes.low_offset}
+    needed = {"start": codes.start, "stop": codes.stop, "pair 00": codes.pair00}
     for what, code in needed.items():
         if code not in cmap:
             raise InputError("%s: no character U+%04X (the %s code)" % (path, code, what))
@@ -135,7 +140,7 @@ def read_font(path, family, codes):
 
     return BarcodeFont(family=family, line_em=(ascent - descent) / upm,
                        # Pair 00's code; every pair is as wide.
-                       start_em=advance(codes.start), pair_em=advance(codes.low_offset),
+                       start_em=advance(codes.start), pair_em=advance(codes.pair00),
                        stop_em=advance(codes.stop))
 
 
@@ -147,15 +152,15 @@ def pick_font(fonts_dir, preferred, codes):
     raise InputError("none of %s in %s" % (", ".join(f for _, f in preferred), fonts_dir))
 
 
-def load_codes():
+def load_codes(source_dir=ROOT):
     try:
-        return F.load_codes()
-    except (OSError, ValueError) as e:
-        raise InputError("%s: %s" % (F.ENCODER_HEADER, e)) from None
+        return F.load_codes(source_dir)
+    except F.TablesError as e:
+        raise InputError("cannot read the codes of %s: %s" % (source_dir / "encoder", e)) from None
 
 
-def build_sheets(fonts_dir):
-    codes = load_codes()
+def build_sheets(fonts_dir, source_dir=ROOT):
+    codes = load_codes(source_dir)
     plain = ("Barlab ITF", "BarlabITF.ttf")
     itf14_font = pick_font(fonts_dir, [("Barlab ITF-14 Text", "BarlabITF14Text.ttf"), plain], codes)
     general_font = pick_font(fonts_dir, [("Barlab ITF Text", "BarlabITFText.ttf"), plain], codes)
@@ -170,9 +175,9 @@ def build_sheets(fonts_dir):
         name="ITF-14", barcode=itf14_font, size_pt=ITF14_SIZE_PT,
         row_height_pt=row_height(itf14_font, ITF14_SIZE_PT),
         columns=[
-            Column("GTIN (8, 12, 13, 14)", 2.9),
-            Column("Indicateur / Indicator", 1.4, centred=True),
-            Column("GTIN-14", 2.9, lambda r: F.gtin14("A%d" % r, "B%d" % r, "E%d" % r)),
+            Column("GTIN (8, 12, 13, 14)", 2.6),
+            Column("Indicateur / Indicator", 1.7, centred=True),
+            Column("GTIN-14", 2.6, lambda r: F.gtin14("A%d" % r, "B%d" % r, "E%d" % r)),
             Column("Code ITF-14", code_width(itf14_font, ITF14_SIZE_PT, 7),
                    lambda r: F.itf14_code(codes, "C%d" % r), code=True),
             Column("Remarque / Remark", 3.0, lambda r: F.gtin_remark("A%d" % r, "B%d" % r),
@@ -192,8 +197,8 @@ def build_sheets(fonts_dir):
         examples=GENERAL_EXAMPLES, landscape=True)
     for sheet in (itf14, general):
         width = sum(c.width_cm for c in sheet.columns)
-        room = (PAGE_HEIGHT_CM if sheet.landscape else PAGE_WIDTH_CM) - 2 * MARGIN_CM
-        if width > room + 1e-9:
+        room = (PAGE_HEIGHT_CM if sheet.landscape else PAGE_WIDTH_CM) - 2 * SIDE_MARGIN_CM
+        if width * CALC_WIDTH_FACTOR > room + 1e-9:
             raise InputError("the %s sheet's columns take %.1f cm, the page has %.1f cm: "
                              "the fonts are too wide" % (sheet.name, width, room))
     return [itf14, general]
@@ -236,6 +241,7 @@ def write_xlsx(sheets):
     from openpyxl.styles import Alignment, Font
     from openpyxl.utils import get_column_letter, quote_sheetname
     from openpyxl.utils.indexed_list import IndexedList
+    from openpyxl.workbook.properties import CalcProperties
     from openpyxl.workbook.defined_name import DefinedName
 
     wb = Workbook()
@@ -244,12 +250,14 @@ def write_xlsx(sheets):
     wb.properties.title = "ITF codes"
     wb.properties.created = FIXED_DATE
     wb.properties.modified = FIXED_DATE
+    # The file holds formulas without results: Excel computes them all when it opens it.
+    wb.calculation = CalcProperties(fullCalcOnLoad=True)
 
-    text_font = Font(name=TEXT_FONT, size=TEXT_SIZE)
     # The default font, first in the font table, sets the unit of the column widths. Calibri
     # would be replaced by a wider font where it is missing, widening every column.
-    wb._fonts = IndexedList([text_font])
-    header_font = Font(name=TEXT_FONT, size=TEXT_SIZE, bold=True)
+    wb._fonts = IndexedList([Font(name=TEXT_FONT, size=TEXT_SIZE)])
+    text_font = Font(name=TEXT_FONT, size=DATA_SIZE)
+    header_font = Font(name=TEXT_FONT, size=DATA_SIZE, bold=True)
     for sheet in sheets:
         ws = wb.create_sheet(sheet.name)
         code_font = Font(name=sheet.font, size=sheet.size_pt)
@@ -286,7 +294,7 @@ def write_xlsx(sheets):
         ws.page_setup.scale = 100
         ws.print_options.horizontalCentered = True
         margin = MARGIN_CM / 2.54
-        ws.page_margins.left = ws.page_margins.right = margin
+        ws.page_margins.left = ws.page_margins.right = SIDE_MARGIN_CM / 2.54
         ws.page_margins.top = ws.page_margins.bottom = margin
         ws.page_margins.header = ws.page_margins.footer = margin / 2
     for index, sheet in enumerate(sheets):
@@ -337,7 +345,9 @@ def write_ods(sheets):
         layout.addElement(PageLayoutProperties(
             pagewidth="%gcm" % width, pageheight="%gcm" % height,
             printorientation="landscape" if landscape else "portrait",
-            margin="%gcm" % MARGIN_CM, tablecentering="horizontal", printpageorder="ttb"))
+            margintop="%gcm" % MARGIN_CM, marginbottom="%gcm" % MARGIN_CM,
+            marginleft="%gcm" % SIDE_MARGIN_CM, marginright="%gcm" % SIDE_MARGIN_CM,
+            tablecentering="horizontal", printpageorder="ttb"))
         doc.automaticstyles.addElement(layout)
         master = MasterPage(name=name, pagelayoutname=layout)
         doc.masterstyles.addElement(master)
@@ -358,13 +368,13 @@ def write_ods(sheets):
         doc.automaticstyles.addElement(style)
         return style
 
-    header_style = cell_style("ce_header", TEXT_FONT, TEXT_SIZE, bold=True, align="center",
+    header_style = cell_style("ce_header", TEXT_FONT, DATA_SIZE, bold=True, align="center",
                               wrap=True)
-    digits_style = cell_style("ce_digits", TEXT_FONT, TEXT_SIZE, data=text_data)
-    centred_digits_style = cell_style("ce_digits_centred", TEXT_FONT, TEXT_SIZE, align="center",
+    digits_style = cell_style("ce_digits", TEXT_FONT, DATA_SIZE, data=text_data)
+    centred_digits_style = cell_style("ce_digits_centred", TEXT_FONT, DATA_SIZE, align="center",
                                       data=text_data)
-    text_style = cell_style("ce_text", TEXT_FONT, TEXT_SIZE)
-    wrapped_style = cell_style("ce_wrapped", TEXT_FONT, TEXT_SIZE, wrap=True)
+    text_style = cell_style("ce_text", TEXT_FONT, DATA_SIZE)
+    wrapped_style = cell_style("ce_wrapped", TEXT_FONT, DATA_SIZE, wrap=True)
 
     for sheet_index, sheet in enumerate(sheets):
         code_style = cell_style("ce_code%d" % sheet_index, sheet.font, sheet.size_pt,
@@ -422,14 +432,14 @@ def write_ods(sheets):
     return normalized_zip(out.getvalue())
 
 
-def formulas_for_typing(row=2):
+def formulas_for_typing(row=2, source_dir=ROOT):
     """(title, formula) of every formula of a row, as typed into a cell."""
+    codes = load_codes(source_dir)
     sheets = {
         "ITF-14": [("GTIN-14 (C%d)", lambda r: F.gtin14("A%d" % r, "B%d" % r, "E%d" % r)),
-                   ("code string (D%d)", lambda r: F.itf14_code(load_codes(), "C%d" % r)),
+                   ("code string (D%d)", lambda r: F.itf14_code(codes, "C%d" % r)),
                    ("remark (E%d)", lambda r: F.gtin_remark("A%d" % r, "B%d" % r))],
-        "ITF": [("code string (B%d)", lambda r: F.general_code(load_codes(), "A%d" % r,
-                                                               "C%d" % r)),
+        "ITF": [("code string (B%d)", lambda r: F.general_code(codes, "A%d" % r, "C%d" % r)),
                 ("remark (C%d)", lambda r: F.general_remark("A%d" % r))],
     }
     return [("%s %s" % (sheet, title % row), F.for_typing(formula(row)))
@@ -462,15 +472,17 @@ def main(argv=None):
     parser.add_argument("--out-dir", type=Path, default=DEFAULT_OUT_DIR)
     parser.add_argument("--fonts-dir", type=Path, default=DEFAULT_FONTS_DIR,
                         help="where the Barlab .ttf files are (picks the families)")
+    parser.add_argument("--source-dir", type=Path, default=ROOT,
+                        help="the source tree whose encoder gives the codes (default: this one)")
     parser.add_argument("--print-formulas", action="store_true",
                         help="print the formulas of row 2, as typed into a cell, and stop")
     args = parser.parse_args(argv)
     try:
         if args.print_formulas:
-            for title, formula in formulas_for_typing():
+            for title, formula in formulas_for_typing(source_dir=args.source_dir):
                 print("%s\n%s\n" % (title, formula))
             return 0
-        sheets = build_sheets(args.fonts_dir)
+        sheets = build_sheets(args.fonts_dir, args.source_dir)
         files = {BASE_NAME + ".xlsx": write_xlsx(sheets), BASE_NAME + ".ods": write_ods(sheets)}
         write_all(args.out_dir, files)
     except InputError as e:

@@ -1,6 +1,7 @@
 #include "clipboard.h"
 
 #include <cstring>
+#include <string>
 
 namespace codbar {
 namespace {
@@ -20,37 +21,70 @@ bool OpenClipboardBriefly(HWND owner) {
     return false;
 }
 
-bool PutUnicodeText(std::wstring_view text) {
-    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+// Movable global memory holding `bytes`, as SetClipboardData wants it.
+UniqueGlobal GlobalCopy(const void* bytes, SIZE_T size) {
+    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, size));
     if (!memory) {
+        return memory;
+    }
+    void* data = GlobalLock(memory.get());
+    if (!data) {
+        return UniqueGlobal();
+    }
+    std::memcpy(data, bytes, size);
+    GlobalUnlock(memory.get());
+    return memory;
+}
+
+bool PutGlobal(UINT format, UniqueGlobal memory) {
+    if (!memory || !SetClipboardData(format, memory.get())) {
         return false;
     }
-    if (void* data = GlobalLock(memory)) {
-        std::memcpy(data, text.data(), text.size() * sizeof(wchar_t));
-        static_cast<wchar_t*>(data)[text.size()] = L'\0';
-        GlobalUnlock(memory);
-        // On success the clipboard owns the memory.
-        if (SetClipboardData(CF_UNICODETEXT, memory)) {
-            return true;
-        }
-    }
-    GlobalFree(memory);
-    return false;
+    (void)memory.release();  // the clipboard's now
+    return true;
 }
 
 }  // namespace
 
-bool ReplaceClipboardText(HWND owner, std::wstring_view text) {
+ClipboardTransaction::ClipboardTransaction(HWND owner) {
     if (!OpenClipboardBriefly(owner)) {
+        return;
+    }
+    if (!EmptyClipboard()) {
+        CloseClipboard();
+        return;
+    }
+    open_ = true;
+}
+
+ClipboardTransaction::~ClipboardTransaction() {
+    if (open_) {
+        CloseClipboard();
+    }
+}
+
+bool ClipboardTransaction::PutUnicodeText(std::wstring_view text) {
+    std::wstring terminated(text);
+    return open_ && PutGlobal(CF_UNICODETEXT,
+                              GlobalCopy(terminated.c_str(), (text.size() + 1) * sizeof(wchar_t)));
+}
+
+bool ClipboardTransaction::PutBytes(UINT format, std::span<const std::uint8_t> bytes) {
+    return open_ && format != 0 && !bytes.empty() &&
+           PutGlobal(format, GlobalCopy(bytes.data(), bytes.size()));
+}
+
+bool ClipboardTransaction::PutEnhMetaFile(UniqueEnhMetaFile metafile) {
+    if (!open_ || !metafile || !SetClipboardData(CF_ENHMETAFILE, metafile.get())) {
         return false;
     }
-    bool done = EmptyClipboard() != FALSE;
-    if (done && !text.empty()) {
-        done = PutUnicodeText(text);
-    }
-    CloseClipboard();
-    return done;
+    (void)metafile.release();
+    return true;
+}
+
+bool ReplaceClipboardText(HWND owner, std::wstring_view text) {
+    ClipboardTransaction clipboard(owner);
+    return clipboard.isOpen() && (text.empty() || clipboard.PutUnicodeText(text));
 }
 
 }  // namespace codbar

@@ -8,6 +8,7 @@
 
 #include "clipboard.h"
 #include "code_text.h"
+#include "copy_picture.h"
 #include "dpi.h"
 #include "itf_encoder.h"
 #include "resource_ids.h"
@@ -54,7 +55,7 @@ constexpr UINT_PTR kPreviewBoxSubclass = 1;
 
 // A multi-line text box asks the dialog keyboard interface for every key, which would keep Tab
 // in the preview box and let Esc close the window. It only needs the arrows to scroll. A click
-// in it is the preview's Click event.
+// in it is the preview's Click event, and its context menu is the window's, not the text box's.
 LRESULT CALLBACK MainForm::PreviewBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR, DWORD_PTR form) noexcept {
     switch (msg) {
@@ -65,6 +66,10 @@ LRESULT CALLBACK MainForm::PreviewBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LP
             reinterpret_cast<MainForm*>(form)->label1_Click();
             return result;
         }
+        case WM_CONTEXTMENU:
+            reinterpret_cast<MainForm*>(form)->label1_ContextMenu(
+                POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
         case WM_NCDESTROY:
             RemoveWindowSubclass(hwnd, PreviewBoxProc, kPreviewBoxSubclass);
             break;
@@ -172,6 +177,7 @@ bool MainForm::OnCreate() {
     linkCursor_.reset(static_cast<HCURSOR>(LoadImageW(instance_, MAKEINTRESOURCEW(IDC_LINK_HAND),
                                                       IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE)));
 
+    accelerators_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     barcodeFontChoice_.Choose(instance_);
 
     // Created in tab order, so that the z-order the dialog keyboard interface walks is the tab
@@ -200,6 +206,11 @@ bool MainForm::OnCreate() {
 }
 
 void MainForm::OnCommand(int id, int notification) {
+    // The commands of the menu (notification 0) and of the keyboard shortcuts (1).
+    if (id == IDM_COPY_PICTURE) {
+        CopyPicture_Click();
+        return;
+    }
     if (static_cast<ControlId>(id) == ControlId::Text1) {
         if (notification == EN_CHANGE) {
             Text1_Change();
@@ -294,10 +305,18 @@ void MainForm::OnNcDestroy() {
     barcodeFontChoice_.Release();
 }
 
-void MainForm::Text1_Change() {
+MainForm::Conversion MainForm::Convert() const {
     const bool key = Button_GetCheck(Control(ControlId::COkey)) == BST_CHECKED;
     std::string chaine = ToEncoderText(WindowText(Control(ControlId::Text1)));
-    const std::wstring code = CodeStringToText(itf::EncodeITF(chaine, key));
+    const std::string code = itf::EncodeITF(chaine, key);
+    if (code.empty()) {
+        return {};
+    }
+    return {std::move(chaine), CodeStringToText(code)};
+}
+
+void MainForm::Text1_Change() {
+    const std::wstring code = Convert().code;
     SetWindowTextW(Control(ControlId::label5), code.c_str());
     SetWindowTextW(Control(ControlId::label1), code.c_str());
 }
@@ -313,6 +332,33 @@ void MainForm::Command2_Click() {
 void MainForm::Command1_Click() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 void MainForm::label1_Click() { SetFocus(Control(ControlId::Text1)); }
+
+void MainForm::label1_ContextMenu(POINT screen) {
+    // (-1, -1) comes from the keyboard (Shift+F10 or the menu key): the menu opens at the top
+    // left of the preview, and the focus stays where it is. From the mouse it opens where the
+    // click was, and the focus goes back to the input as after any click in the preview.
+    const bool fromKeyboard = screen.x == -1 && screen.y == -1;
+    if (fromKeyboard) {
+        RECT box{};
+        GetWindowRect(Control(ControlId::label1), &box);
+        screen = POINT{box.left, box.top};
+    }
+    const UniqueMenu menu(LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_PREVIEW_MENU)));
+    if (menu) {
+        // The chosen command comes back as WM_COMMAND, like a button's.
+        TrackPopupMenuEx(GetSubMenu(menu.get(), 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON,
+                         screen.x, screen.y, hwnd_, nullptr);
+    }
+    if (!fromKeyboard) {
+        label1_Click();
+    }
+}
+
+void MainForm::CopyPicture_Click() {
+    // As Copy: with empty boxes the clipboard is only emptied.
+    const Conversion shown = Convert();
+    CopyBarcodePicture(hwnd_, shown.digits, shown.code);
+}
 
 void MainForm::Label6_Click() { OpenWebPage(ShellExecuteA(), hwnd_, FrenchPageUrl()); }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 
 #include "barcode_font.h"
 #include "layout.h"
@@ -29,6 +30,8 @@ class MainForm {
     bool Create(HINSTANCE instance, int showCommand);
 
     HWND hwnd() const { return hwnd_; }
+    // The window's keyboard shortcuts, for the event loop.
+    HACCEL accelerators() const { return accelerators_; }
     HWND Control(ControlId id) const;
 
     // Replaces the shell call of the web links, for tests; null restores the real one.
@@ -41,6 +44,14 @@ class MainForm {
     static LRESULT CALLBACK PreviewBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                            UINT_PTR id, DWORD_PTR form) noexcept;
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+
+    // What the input and the option give: the digits encoded (check digit included) and the
+    // code string; both empty when the input is refused.
+    struct Conversion {
+        std::string digits;
+        std::wstring code;
+    };
+    Conversion Convert() const;
 
     bool OnCreate();
     void OnCommand(int id, int notification);
@@ -60,8 +71,10 @@ class MainForm {
     void Command2_Click();  // Copy
     void Command1_Click();  // Close
     void label1_Click();    // focus back to the input
-    void Label6_Click();    // French page
-    void Label8_Click();    // English page
+    void label1_ContextMenu(POINT screen);
+    void CopyPicture_Click();  // the barcode as a picture, and the code string as text
+    void Label6_Click();       // French page
+    void Label8_Click();       // English page
     ShellExecuteAFunction ShellExecuteA() const;
 
     void ApplyDpi(UINT dpi);
@@ -78,6 +91,7 @@ class MainForm {
     UniqueFont linkFont_;
     UniqueFont barcodeFont_;
     UniqueCursor linkCursor_;
+    HACCEL accelerators_ = nullptr;  // a resource: Windows frees it with the program
     ShellExecuteAFunction shellExecuteForTesting_ = nullptr;
 };
 

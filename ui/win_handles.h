@@ -27,6 +27,8 @@ class UniqueHandle {
 
     Handle get() const noexcept { return handle_; }
     explicit operator bool() const noexcept { return handle_ != Handle{}; }
+    // Gives the handle up to a new owner, such as the clipboard.
+    [[nodiscard]] Handle release() noexcept { return std::exchange(handle_, Handle{}); }
     void reset(Handle h = Handle{}) noexcept {
         if (handle_ != Handle{}) {
             Traits::Close(handle_);
@@ -47,6 +49,18 @@ struct CursorTraits {
 struct IconTraits {
     static void Close(HICON h) noexcept { DestroyIcon(h); }
 };
+struct MenuTraits {
+    static void Close(HMENU h) noexcept { DestroyMenu(h); }
+};
+struct EnhMetaFileTraits {
+    static void Close(HENHMETAFILE h) noexcept { DeleteEnhMetaFile(h); }
+};
+struct GlobalMemoryTraits {
+    static void Close(HGLOBAL h) noexcept { GlobalFree(h); }
+};
+struct MemoryDCTraits {
+    static void Close(HDC h) noexcept { DeleteDC(h); }
+};
 struct FontResourceTraits {
     static void Close(HANDLE h) noexcept { RemoveFontMemResourceEx(h); }
 };
@@ -55,6 +69,12 @@ using UniqueFont = UniqueHandle<HFONT, GdiObjectTraits>;
 using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectTraits>;
 using UniqueCursor = UniqueHandle<HCURSOR, CursorTraits>;
 using UniqueIcon = UniqueHandle<HICON, IconTraits>;
+using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectTraits>;
+using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
+using UniqueEnhMetaFile = UniqueHandle<HENHMETAFILE, EnhMetaFileTraits>;
+using UniqueGlobal = UniqueHandle<HGLOBAL, GlobalMemoryTraits>;
+// A DC of CreateCompatibleDC or CreateDC.
+using UniqueDC = UniqueHandle<HDC, MemoryDCTraits>;
 // A font added to this process alone with AddFontMemResourceEx.
 using UniqueFontResource = UniqueHandle<HANDLE, FontResourceTraits>;
 

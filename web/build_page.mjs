@@ -24,6 +24,7 @@ const bundle = await esbuild.build({
     alias: { 'barlab-itf': join(packageDir, 'index.js') },
     legalComments: 'eof',
     logLevel: 'warning',
+    metafile: true,
 });
 const script = bundle.outputFiles[0].text;
 const style = await readFile(join(pageDir, 'page.css'), 'utf8');
@@ -36,4 +37,13 @@ const page = html
 if (page === html) throw new Error('index.html has lost its style or script placeholder');
 await mkdir(dirname(out), { recursive: true });
 await writeFile(out, page);
-console.log(`${out}: ${(page.length / 1024).toFixed(0)} KiB`);
+// What the page is made of: the bytes each npm package, the encoder module and the page's own
+// code take in the bundle.
+const parts = new Map();
+for (const [input, { bytesInOutput }] of Object.entries(Object.values(bundle.metafile.outputs)[0].inputs)) {
+    const name = input.match(/node_modules\/((?:@[^/]+\/)?[^/]+)/)?.[1] ?? (input.endsWith('itf_wasm.mjs') ? 'encoder (WebAssembly inlined)' : input.includes('/package/') ? 'barlab-itf' : 'page');
+    parts.set(name, (parts.get(name) ?? 0) + bytesInOutput);
+}
+const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+const sizes = [...parts].sort((a, b) => b[1] - a[1]).map(([name, n]) => `${name} ${kib(n)}`);
+console.log(`${out}: ${kib(Buffer.byteLength(page))} (${sizes.join(', ')}, style and markup ${kib(Buffer.byteLength(page) - script.length)})`);

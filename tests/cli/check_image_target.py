@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Where itfcode's images go (--svg PATH), case by case: the files and folders there before the
+"""Where itfcode's images go (--svg PATH, --png PATH), case by case: the files and folders there before the
 run, the command line, what comes out (standard output, standard error, exit status) and what the
 target holds afterwards. Each case runs in a folder of its own.
 
@@ -32,7 +32,8 @@ def reason(text):
 
 # name: (files before (name -> bytes, or None for a folder), arguments, standard input,
 #        expected {stdout, stderr (a regular expression), status},
-#        files after (name -> "svg" for a new image, bytes for this content, None for absent)).
+#        files after (name -> "svg" or "png" for a new image, bytes for this content, None for
+#        absent)).
 CASES = {
     "a name without a slash that is no folder is one file": (
         {}, ["--svg", "labels", "12", "34", "56"], b"",
@@ -93,6 +94,25 @@ CASES = {
         ["--svg", "lab/", "12"], b"",
         {"stdout": "É-Ê\n", "stderr": "", "status": 0},
         {"lab/000001.svg": "svg", "lab/notes.txt": b"n", "lab/logo.svg": OLD}),
+    "--png and --svg share a folder, each refusing only earlier images of its own kind": (
+        {"lab": None, "lab/000001.svg": OLD},
+        ["--png", "lab/", "--dpi", "254", "--x-mm", "0.5", "12", "34"], b"",
+        {"stdout": "É-Ê\nÉCÊ\n", "stderr": "", "status": 0},
+        {"lab/000001.png": "png", "lab/000002.png": "png", "lab/000001.svg": OLD}),
+    "a folder with an earlier run's PNGs is refused for --png, nothing written": (
+        {"lab": None, "lab/000002.PNG": OLD},
+        ["--png", "lab/", "--svg", "lab/", "12"], b"",
+        {"stdout": b"",
+         "stderr": re.escape("itfcode: --png 'lab/' holds 1 image of an earlier run "
+                             "(000002.PNG): empty the folder or name another, so that no "
+                             "old code is printed with the new ones\n" + TRY_HELP), "status": 2},
+        {"lab/000002.PNG": OLD, "lab/000001.svg": None, "lab/000001.png": None}),
+    "one PNG file and one SVG file for one code": (
+        {}, ["--png", "a.png", "--svg", "a.svg", "--itf14", "1234567890123"], b"",
+        {"stdout": "É-CYo{-@Ê\n", "stderr": re.escape(
+            "itfcode: the PNG's module is 6 dots at 300 dpi, 0.508 mm (0.495 mm asked)\n"),
+         "status": 0},
+        {"a.png": "png", "a.svg": "svg"}),
     "a folder inside a file cannot be made: a usage error": (
         {"plain.txt": b"x"}, ["--svg", "plain.txt/sub/", "12"], b"",
         {"stdout": b"",
@@ -150,6 +170,7 @@ def main():
                         problems.append("%s: %s" % (path, error))
                         continue
                     ok = data.startswith(b"<?xml") and b"<svg" in data if want == "svg" \
+                        else data.startswith(b"\x89PNG\r\n\x1a\n") if want == "png" \
                         else data == want
                     if not ok:
                         problems.append("%s holds %r" % (path, data[:60]))

@@ -10,6 +10,7 @@ redirected output, so both builds must give the very same bytes.
 import argparse
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -127,7 +128,74 @@ CASES = {
     "--x-mm not a number": (["--svg", "a.svg", "--x-mm=1e3"], b"", usage(
         "--x-mm takes a size in mm from 0.05 to 10, like 0.33; got '1e3'")),
     "--bearer without --svg": (["--bearer", "12"], b"", usage(
-        "--bearer is for the image: add --svg PATH")),
+        "--bearer is for the image: add --svg PATH or --png PATH")),
+    "--height-mm without an image": (["--itf14", "--height-mm", "40", "1234567890123"], b"", usage(
+        "--height-mm is for the image: add --svg PATH or --png PATH")),
+    "--dpi without --png": (["--svg", "a.svg", "--dpi", "203", "12"], b"", usage(
+        "--dpi is for the PNG image: add --png PATH")),
+    "--bwr without --png": (["--svg", "a.svg", "--bwr", "1", "12"], b"", usage(
+        "--bwr is for the PNG image: add --png PATH (or give --bwr-mm for the SVG)")),
+    "--bwr with --bwr-mm": (["--png", "a.png", "--bwr", "1", "--bwr-mm", "0.1", "12"], b"", usage(
+        "--bwr and --bwr-mm do not go together: give the reduction in dots or in mm")),
+    "--dpi out of range": (["--png", "a.png", "--dpi", "2401", "12"], b"", usage(
+        "--dpi takes a whole number of dots an inch from 72 to 2400, like 203, 300 or 600; "
+        "got '2401'")),
+    "--dpi not whole": (["--png", "a.png", "--dpi=300.5", "12"], b"", usage(
+        "--dpi takes a whole number of dots an inch from 72 to 2400, like 203, 300 or 600; "
+        "got '300.5'")),
+    "--depth other than 1 or 8": (["--png", "a.png", "--depth", "4", "12"], b"", usage(
+        "--depth takes 1 or 8 (bits a pixel); got '4'")),
+    "--height-mm out of range": (["--svg", "a.svg", "--height-mm", "0.5", "12"], b"", usage(
+        "--height-mm takes a size in mm from 1 to 1000; got '0.5'")),
+    "--bearer-mm not a number": (["--svg", "a.svg", "--bearer-mm", "thick", "12"], b"", usage(
+        "--bearer-mm takes a size in mm from 0.1 to 50; got 'thick'")),
+    "--bwr-mm negative": (["--svg", "a.svg", "--bwr-mm=-0.1", "12"], b"", usage(
+        "--bwr-mm takes a size in mm from 0 to 1; got '-0.1'")),
+    "ITF-14 image under GS1's module": (
+        ["--itf14", "--svg", "a.svg", "--x-mm", "0.33", "1234567890123"], b"", usage(
+            "--x-mm 0.33 is under GS1's minimum of 0.495 mm for ITF-14: give more, or add "
+            "--no-gs1-limits to draw it anyway")),
+    "--gtin image under GS1's module, as --itf14": (
+        ["--gtin", "--png", "a.png", "--x-mm", "0.4", "4006381333931"], b"", usage(
+            "--x-mm 0.4 is under GS1's minimum of 0.495 mm for ITF-14: give more, or add "
+            "--no-gs1-limits to draw it anyway")),
+    "--gtin PNG at GS1's module by default": (
+        ["--gtin", "--png", "a.png", "--dpi", "203", "4006381333931"], b"",
+        {"stdout": "É%!`rBH@Ê\n", "status": 0, "stderr":
+         "itfcode: the PNG's module is 4 dots at 203 dpi, 0.5005 mm (0.495 mm asked)\n"}),
+    "ITF-14 image under GS1's bar height": (
+        ["--itf14", "--png", "a.png", "--height-mm", "25.4", "1234567890123"], b"", usage(
+            "--height-mm 25.4 is under GS1's minimum of 31.75 mm for ITF-14 bars: give more, or "
+            "add --no-gs1-limits to draw it anyway")),
+    "--bwr leaving a narrow bar under one dot": (
+        ["--png", "a.png", "--dpi", "203", "--bwr", "3", "12"], b"", usage(
+            "--bwr takes 3 dots off every bar, which leaves a narrow bar under one dot: the PNG's "
+            "module is 3 dots at 203 dpi")),
+    "--bwr-mm rounding to a whole module": (
+        ["--png", "a.png", "--dpi", "600", "--x-mm", "0.254", "--bwr-mm", "0.25", "12"], b"",
+        usage("--bwr-mm takes 6 dots off every bar, which leaves a narrow bar under one dot: "
+              "the PNG's module is 6 dots at 600 dpi")),
+    "--bwr-mm as wide as the SVG's module": (
+        ["--svg", "a.svg", "--bwr-mm", "0.33", "12"], b"", usage(
+            "--bwr-mm 0.33 leaves no narrow bar at a module of 0.33 mm")),
+    "the PNG's module reported when 1 % off": (
+        ["--png", "a.png", "--dpi", "203", "12"], b"",
+        {"stdout": "É-Ê\n", "status": 0, "stderr":
+         "itfcode: the PNG's module is 3 dots at 203 dpi, 0.3754 mm (0.33 mm asked)\n"}),
+    "a PNG module within 1 % not reported": (
+        ["--png", "a.png", "--dpi", "300", "--x-mm", "0.34", "12"], b"",
+        {"stdout": "É-Ê\n", "stderr": "", "status": 0}),
+    "--bwr-mm rounded to dots reported": (
+        ["--png", "a.png", "--dpi", "300", "--x-mm", "0.508", "--bwr-mm", "0.1", "12"], b"",
+        {"stdout": "É-Ê\n", "status": 0, "stderr":
+         "itfcode: the PNG's bar width reduction is 1 dot at 300 dpi, 0.0847 mm (0.1 mm asked)\n"}),
+    "ITF-14 PNG module raised to GS1's minimum": (
+        ["--itf14", "--png", "a.png", "--dpi", "72", "1234567890123"], b"",
+        {"stdout": "É-CYo{-@Ê\n", "status": 0, "stderr":
+         "itfcode: the PNG's module is 2 dots at 72 dpi, 0.7056 mm (0.495 mm asked)\n"}),
+    "--no-gs1-limits lifts the limits": (
+        ["--itf14", "--svg", "a.svg", "--x-mm", "0.33", "--height-mm", "20", "--no-gs1-limits",
+         "1234567890123"], b"", {"stdout": "É-CYo{-@Ê\n", "stderr": "", "status": 0}),
     "--input and arguments": (["--input", "codes.txt", "12"], b"", usage(
         "give DIGITS arguments or --input FILE, not both")),
     "--input that cannot be read": (["--input", "missing.txt"], b"", usage(
@@ -326,7 +394,10 @@ def main():
         for option in ("--help", "-h"):
             stdout, stderr, status = runner.run([option], b"", work)
             ok = status == 0 and stdout.startswith(b"Usage: itfcode [options] [DIGITS...]\n") \
-                and b"--itf14" in stdout and b"--x-mm" in stdout and stderr == ""
+                and all(re.search(rb"\n +(-\w, )?%s " % re.escape(o), stdout)
+                        for o in (b"--itf14", b"--gtin", b"--indicator D", b"--with-digits",
+                                  b"--x-mm SIZE", b"--csv", b"--output FILE", b"--trim")) \
+                and stderr == ""
             print("%s %s" % ("ok  " if ok else "FAIL", option))
             if not ok:
                 failures.append(option)

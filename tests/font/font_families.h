@@ -17,7 +17,7 @@ struct Family {
     const char* fileName;
     bool framed;
     bool text;
-    double barReduction = 0;  // modules taken off every bar, half on each edge
+    double barReduction = 0;  // modules taken off the right edge of every bar
 
     // The committed fonts, or those in $CODBAR_FONT_DIR (a freshly generated set, say).
     std::string Path() const {

@@ -208,7 +208,8 @@ void ExpectRatio(const std::vector<int>& widths, const std::vector<itf::Element>
                  const std::string& what, double module = 0, double barReduction = 0) {
     if (barReduction > 0) {
         for (std::size_t i = 0; i < widths.size(); ++i) {
-            const double nominal = static_cast<double>(kinds[i]) * module + (i % 2 == 0 ? -barReduction : barReduction);
+            const double nominal = static_cast<double>(kinds[i]) * module +
+                                   (i % 2 == 0 ? -barReduction : barReduction);
             EXPECT_NEAR(widths[i], nominal, 1.0) << what << ": element " << i;
         }
         return;

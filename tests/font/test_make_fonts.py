@@ -178,7 +178,7 @@ if __name__ == "__main__":
 
 class ReducedFamilies(unittest.TestCase):
     """The committed BWR15 families are their base families with every bar 0.15 module narrower,
-    0.075 module off each edge, and the bearers, quiet zones and advances unchanged."""
+    taken off its right edge, and the bearers, quiet zones and advances unchanged."""
 
     def test_bars_narrower_everything_else_kept(self):
         from fontTools.ttLib import TTFont
@@ -187,7 +187,7 @@ class ReducedFamilies(unittest.TestCase):
                 base = TTFont(str(ROOT / "resources" / (base_stem + ".ttf")))
                 bwr = TTFont(str(ROOT / "resources" / (base_stem + "BWR15.ttf")))
                 scale = bwr["head"].unitsPerEm / base["head"].unitsPerEm
-                inset = 0.075 * bwr["head"].unitsPerEm / 36
+                reduction = 0.15 * bwr["head"].unitsPerEm / 36
                 self.assertEqual(bwr.getGlyphOrder(), base.getGlyphOrder())
                 self.assertEqual(bwr.getBestCmap(), base.getBestCmap())
                 bar_band = None
@@ -209,7 +209,7 @@ class ReducedFamilies(unittest.TestCase):
                             bar_band = ys  # the first rectangle of a pair is a bar
                         is_bar = ys == bar_band
                         bars += is_bar
-                        want = {(x * scale + (inset if x == xs[0] else -inset) * is_bar, y * scale)
+                        want = {(x * scale - (reduction if x == xs[1] else 0) * is_bar, y * scale)
                                 for x, y in b_coords[start:end + 1]}
                         self.assertEqual({tuple(p) for p in r_coords[start:end + 1]}, want,
                                          "%s contour ending at %d" % (name, end))

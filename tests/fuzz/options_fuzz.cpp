@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "itf14_gs1.h"
 #include "options.h"
 
 namespace {
@@ -41,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("more codes than arguments");
     if (o.inputPath && !o.codes.empty())
         Fail("--input and codes both taken");
-    if (!o.svgPath && (o.bearer || o.text))
-        Fail("an image style without --svg");
+    if (!o.svgPath && !o.pngPath && (o.bearer || o.text))
+        Fail("an image style without --svg or --png");
     if (!o.csv && (o.header || o.columnNumber != 0 || !o.columnName.empty() || o.delimiter != ','))
         Fail("a CSV option without --csv");
     if (o.csv && (o.columnNumber == 0) == o.columnName.empty())
@@ -61,6 +62,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("an empty --svg path taken");
     if (!(o.moduleMm >= itfcode::kMinModuleMm && o.moduleMm <= itfcode::kMaxModuleMm)) {
         Fail("a module size out of range taken");
+    }
+    if (!o.svgPath && !o.pngPath && (o.barHeightMm || o.bearerMm || o.barReductionMm))
+        Fail("an image size without an image");
+    if (o.svgPath || o.pngPath) {
+        // Options taken give styles that draw, and the ITF-14 ones GS1's sizes unless lifted.
+        const itfcode::ImageSettings& images = parsed.images;
+        const bool gs1 = itfcode::IsGs1Mode(o.mode) && !o.noGs1Limits;
+        const auto meetsGs1 = [](const itf::SymbolStyle& style) {
+            return style.moduleMm >= itf::kGs1Itf14MinModuleMm - 1e-9 &&
+                   style.barHeightModules * style.moduleMm >= itf::kGs1Itf14MinBarHeightMm - 1e-6;
+        };
+        if (o.svgPath && itf::LayOutSymbol("12", images.svg).empty())
+            Fail("an SVG style that draws nothing");
+        if (gs1 && !meetsGs1(images.svg))
+            Fail("an ITF-14 SVG under GS1's sizes");
+        if (o.pngPath.has_value() != images.png.has_value())
+            Fail("PNG settings without --png, or none with it");
+        if (images.png) {
+            const itfcode::PngSettings& png = *images.png;
+            if (png.dotsPerModule < 1 || png.barReductionDots < 0 ||
+                png.barReductionDots >= png.dotsPerModule) {
+                Fail("a PNG module under one dot, or a narrow bar reduced to nothing");
+            }
+            if (itf::LayOutSymbol("12", png.style).empty())
+                Fail("a PNG style that draws nothing");
+            if (gs1 && !meetsGs1(png.style))
+                Fail("an ITF-14 PNG under GS1's sizes");
+        }
     }
     // Every code is an argument as given, and options are only taken before "--".
     bool afterDashes = false;

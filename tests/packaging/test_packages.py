@@ -1,14 +1,20 @@
 #!/usr/bin/python3
 """Checks the packages that scripts/package.sh makes.
 
-  zip       the zip holds exactly the programs, fonts and documents, the same bytes as the build
+  zip       the zip holds exactly the programs, fonts, workbooks and documents, the same bytes as
+            the build; the user's README.txt (CR LF, both languages, only files it ships)
   setup     the setup program's version record, and the hardening check of tests/pe
-  AllUsers  (Wine) silent install for all users: files, Uninstall key, shortcut, fonts listed by
-            another program, the installed codbar.exe's preview font; silent uninstall leaves the
-            prefix as it was
-  Upgrade   (Wine) installing twice, then uninstalling, leaves the prefix as it was
-  PerUser   (Wine) silent install for the current user: files and HKCU values where Windows
-            expects them, nothing for all users; uninstall leaves the prefix as it was
+  AllUsers  (Wine) the pages in English; silent install for all users with /ADDTOPATH: files,
+            Uninstall key, shortcuts, fonts listed by another program, the installed codbar.exe's
+            preview font, the install folder added to the system PATH and announced; the quiet
+            uninstall returns when it is done and leaves the prefix and PATH as they were
+  Upgrade   (Wine) installing twice with /ADDTOPATH, then uninstalling, leaves the prefix as it
+            was and PATH with one entry in between
+  PerUser   (Wine) on Windows 7: the silent per-user install refused, the pages in French and
+            only all users offered; on Windows 10: silent install for the current user with
+            /ADDTOPATH: files and HKCU values where Windows expects them, nothing for all users,
+            the user's PATH; the uninstall takes out that entry alone and leaves the prefix as
+            it was; a PATH too long to change is left whole
 
 The Wine scenarios run in the fresh prefix that in_fresh_prefix.sh makes (WINEPREFIX). Exit 0
 when every check holds, 1 otherwise.
@@ -61,15 +67,27 @@ def unix_path(windows_path):
     return os.path.join(prefix(), "drive_%s" % drive.lower(), *rest.strip("\\").split("\\"))
 
 
-def wine(*args, timeout=120):
-    """Runs a Windows program and waits until it, and any program it left, has ended."""
+def wine(*args, timeout=120, wait_for_all=True, env=None):
+    """Runs a Windows program and waits until it, and unless told otherwise any program it left,
+    has ended."""
     result = subprocess.run(["wine", *args], stdin=subprocess.DEVNULL, capture_output=True,
-                            timeout=timeout)
-    subprocess.run(["wineserver", "-w"], timeout=timeout, check=True)
+                            timeout=timeout, env=env)
+    if wait_for_all:
+        wait_for_wine()
     errors = result.stderr.decode("utf-8", "replace").strip()
     if errors:
         print("%s: %s" % (os.path.basename(args[0]), errors))
     return result.returncode, result.stdout.decode("utf-8", "replace").replace("\r", "")
+
+
+def wait_for_wine(timeout=120):
+    """Waits until every program has ended and the registry is on disk."""
+    subprocess.run(["wineserver", "-w"], timeout=timeout, check=True)
+
+
+def windows_path(unix):
+    """A file of the host as Windows programs in the prefix name it (Wine's Z: drive)."""
+    return "Z:" + os.path.abspath(unix).replace("/", "\\")
 
 
 def unescape_reg(text):
@@ -99,9 +117,14 @@ def quoted_end(text, start):
     return i
 
 
+class ExpandString(str):
+    """A REG_EXPAND_SZ value, decoded but not expanded."""
+
+
 def read_hive(path):
     """A Wine .reg file as {key (lower case): {value name (lower case): value}}. String values
-    are decoded; other values keep their text form (dword:..., hex:...)."""
+    are decoded (REG_EXPAND_SZ ones as ExpandString); other values keep their text form
+    (dword:..., hex:...)."""
     keys, current = {}, None
     with open(path, encoding="utf-8", errors="replace") as f:
         lines = f.read().split("\n")
@@ -123,6 +146,9 @@ def read_hive(path):
                 name, rest = unescape_reg(line[1:end]).lower(), line[end + 2:]
             if rest.startswith('"'):
                 value = unescape_reg(rest[1:quoted_end(rest, 0)])
+            elif rest.startswith('str(2):"'):
+                body = rest[len("str(2):"):]
+                value = ExpandString(unescape_reg(body[1:quoted_end(body, 0)]))
             else:
                 value = rest
             current[name] = value
@@ -147,42 +173,26 @@ VOLATILE_KEYS = (
     r"system\currentcontrolset\control\class",  # the display driver's, on every start
     r"system\currentcontrolset\control\video",
 )
-PENDING_RENAMES = (r"system\currentcontrolset\control\session manager", "pendingfilerenameoperations")
-TEMP_PATH = re.compile(r"\\\\\?\?\\\\C:\\\\(users\\\\[^\\]+\\\\Temp|windows\\\\temp)\\\\",
-                       re.IGNORECASE)
-# Temporary folders: the uninstaller runs from a copy of itself there.
-VOLATILE_DIRS = re.compile(r"(users/[^/]+/AppData/Local/Temp|users/[^/]+/Temp|windows/temp)(/|$)",
-                           re.IGNORECASE)
-
-
-def only_temporary_files(key_and_name, value):
-    """True for the pending deletions of the uninstaller's copy in the temporary folder, which
-    NSIS leaves to the next start."""
-    if key_and_name != PENDING_RENAMES:
-        return False
-    paths = [p for p in re.split(r"\\0", value[value.find('"') + 1:].rstrip('"')) if p]
-    return all(TEMP_PATH.match(p) for p in paths)
-
-
+# The console's settings, which Wine writes the first time a console program (the uninstaller's
+# batch file) runs; Windows has them from the start.
+VOLATILE_EXACT_KEYS = {"console"}
+# Only the temporary folders' own subfolders are left out, never their files: the uninstaller
+# leaves no copy of itself there, nor a deletion for the next start.
 def snapshot():
     """Every file under drive_c and every registry value, less what Wine changes by itself."""
     files = set()
     root = os.path.join(prefix(), "drive_c")
     for folder, dirs, names in os.walk(root):
         relative = os.path.relpath(folder, root)
-        if VOLATILE_DIRS.match(relative):
-            dirs[:] = []
-            continue
         files.update(os.path.normpath(os.path.join(relative, n)) for n in names)
         files.update(os.path.normpath(os.path.join(relative, d)) + "/" for d in dirs)
     values = set()
     for hive, keys in registry().items():
         for key, entries in keys.items():
-            if key.startswith(VOLATILE_KEYS):
+            if key.startswith(VOLATILE_KEYS) or key in VOLATILE_EXACT_KEYS:
                 continue
             values.add((hive, key, None, None))
-            values.update((hive, key, name, value) for name, value in entries.items()
-                          if not only_temporary_files((key, name), value))
+            values.update((hive, key, name, value) for name, value in entries.items())
     return files, values
 
 
@@ -213,17 +223,49 @@ def listed_families(args):
 def zip_members(manifest):
     with zipfile.ZipFile(manifest["zip"]) as z:
         folder = manifest["zip_folder"] + "/"
-        return {n[len(folder):]: z.read(n) for n in z.namelist() if n.startswith(folder)}
+        return {n[len(folder):]: z.read(n) for n in z.namelist()
+                if n.startswith(folder) and not n.endswith("/")}
+
+
+def packaged_names(manifest):
+    """What goes into the install folder (and the zip's folder), less the fonts: the programs,
+    documents and workbooks, and every file under the packaged folders."""
+    names = manifest["programs"] + manifest["documents"] + manifest["extra_files"]
+    for folder in manifest["extra_folders"]:
+        source = manifest["sources"][folder]
+        for parent, _, files in os.walk(source):
+            names += [os.path.relpath(os.path.join(parent, f), os.path.dirname(source))
+                      .replace(os.sep, "/") for f in files]
+    return names
+
+
+def installed_files(folder):
+    found = []
+    for parent, _, files in os.walk(folder):
+        found += [os.path.relpath(os.path.join(parent, f), folder).replace(os.sep, "/")
+                  for f in files]
+    return sorted(found)
+
+
+def shortcut_target(path):
+    """The text of a .lnk file, lower case, to look for its target in."""
+    return open(path, "rb").read().lower() if os.path.isfile(path) else b""
+
+
+def expect_shortcut(checks, link, target):
+    data = shortcut_target(link)
+    target = target.lower()
+    checks.expect(target.encode("utf-16-le") in data or target.encode("latin-1") in data,
+                  "no shortcut %s to %s" % (link, target))
 
 
 def expect_installed(checks, manifest, hive, instdir, fonts_dir, start_menu):
-    """The files, the fonts and their registration, the Uninstall key and the shortcut."""
+    """The files, the fonts and their registration, the Uninstall key and the shortcuts."""
     packaged = zip_members(manifest)
-    in_instdir = set(manifest["programs"] + manifest["documents"] + [UNINSTALLER])
+    names = packaged_names(manifest)
     folder = unix_path(instdir)
-    checks.equal(sorted(os.listdir(folder)) if os.path.isdir(folder) else None,
-                 sorted(in_instdir), "files in %s" % instdir)
-    for name in manifest["programs"] + manifest["documents"]:
+    checks.equal(installed_files(folder), sorted(names + [UNINSTALLER]), "files in %s" % instdir)
+    for name in names:
         path = os.path.join(folder, name)
         checks.expect(os.path.isfile(path) and open(path, "rb").read() == packaged.get(name),
                       "%s\\%s is not the packaged file" % (instdir, name))
@@ -245,31 +287,97 @@ def expect_installed(checks, manifest, hive, instdir, fonts_dir, start_menu):
     checks.expect(key.get("displayname"), "Uninstall key without DisplayName")
     checks.equal(key.get("displayversion"), manifest["version"], "DisplayVersion")
     checks.equal(key.get("publisher"), "Barlab", "Publisher")
-    checks.equal(key.get("uninstallstring"), uninstaller, "UninstallString")
-    checks.equal(key.get("quietuninstallstring"), uninstaller + " /S", "QuietUninstallString")
-    installed_kb = sum(os.path.getsize(os.path.join(folder, n)) for n in in_instdir
+    # _?= keeps the uninstaller in its folder: no copy in the temporary folder, and the caller
+    # waits for the whole uninstall.
+    checks.equal(key.get("uninstallstring"), "%s _?=%s" % (uninstaller, instdir), "UninstallString")
+    checks.equal(key.get("quietuninstallstring"), "%s /S _?=%s" % (uninstaller, instdir),
+                 "QuietUninstallString")
+    installed_kb = sum(os.path.getsize(os.path.join(folder, n)) for n in names + [UNINSTALLER]
                        if os.path.isfile(os.path.join(folder, n)))
     installed_kb += sum(len(packaged[f["file"]]) for f in manifest["fonts"])
     installed_kb //= 1024
     size = dword(key.get("estimatedsize"))
-    checks.expect(size is not None and installed_kb <= size <= installed_kb + 16,
+    # Two folders, each measured in whole KB.
+    checks.expect(size is not None and installed_kb - 2 <= size <= installed_kb + 16,
                   "EstimatedSize %s KB for %d KB of files" % (size, installed_kb))
 
-    link = os.path.join(unix_path(start_menu), SHORTCUT)
-    target = ("%s\\codbar.exe" % instdir).lower()
-    data = open(link, "rb").read().lower() if os.path.isfile(link) else b""
-    checks.expect(target.encode("utf-16-le") in data or target.encode("latin-1") in data,
-                  "no shortcut %s\\%s to %s" % (start_menu, SHORTCUT, target))
+    start = unix_path(start_menu)
+    expect_shortcut(checks, os.path.join(start, SHORTCUT), "%s\\codbar.exe" % instdir)
+    for shortcut in manifest["shortcuts"]:
+        expect_shortcut(checks, os.path.join(start, shortcut["title"] + ".lnk"),
+                        "%s\\%s" % (instdir, shortcut["target"]))
     return key
 
 
-def uninstall(checks, key):
+def uninstall(checks, key, manifest, instdir, fonts_dir, args):
+    """Runs the QuietUninstallString, through the WM_SETTINGCHANGE listener, and checks that
+    when it returns the programs, documents and fonts are gone already. Returns the broadcasts
+    it saw."""
     command = key.get("quietuninstallstring", "")
     match = re.fullmatch(r'"([^"]+)"(.*)', command)
     if not checks.expect(match, "no QuietUninstallString to run: %r" % command):
-        return
-    status, _ = wine(match.group(1), *match.group(2).split())
+        return []
+    # The arguments go on as separate words, which the listener joins again with spaces: the
+    # _?= path, with its spaces, reaches the uninstaller unquoted, as NSIS requires.
+    status, out = wine(args.setting_change, match.group(1), *match.group(2).split(),
+                       wait_for_all=False)
     checks.equal(status, 0, "exit status of %s" % command)
+    folder = unix_path(instdir)
+    left = [n for n in installed_files(folder) if n != UNINSTALLER] if os.path.isdir(folder) else []
+    left += [f["file"] for f in manifest["fonts"]
+             if os.path.exists(os.path.join(unix_path(fonts_dir), f["file"]))]
+    checks.equal(left, [], "files left when the quiet uninstall returned")
+    wait_for_wine()
+    return out.splitlines()
+
+
+SYSTEM_ENVIRONMENT_KEY = r"system\currentcontrolset\control\session manager\environment"
+USER_ENVIRONMENT_KEY = "environment"
+ENVIRONMENT_BROADCAST = "WM_SETTINGCHANGE Environment"
+
+
+def path_value(hive):
+    key = SYSTEM_ENVIRONMENT_KEY if hive == "HKLM" else USER_ENVIRONMENT_KEY
+    return registry()[hive].get(key, {}).get("path")
+
+
+def expect_path(checks, hive, expected, when):
+    """PATH of the hive is the expected text, and still REG_EXPAND_SZ."""
+    value = path_value(hive)
+    checks.equal(value, expected, "%s PATH %s" % (hive, when))
+    checks.expect(isinstance(value, ExpandString), "%s PATH %s is not REG_EXPAND_SZ" % (hive, when))
+
+
+def install(checks, manifest, args, *switches):
+    """Runs the setup program through the WM_SETTINGCHANGE listener: the broadcasts it saw."""
+    status, out = wine(args.setting_change, windows_path(manifest["setup"]), *switches)
+    checks.equal(status, 0, "exit status of the setup program %s" % " ".join(switches))
+    return out.splitlines()
+
+
+def page_texts(args, manifest, pages, language):
+    """The texts of the setup program's first pages, run with the system language given
+    (fr_FR, en_US): a line "page N" before each page's controls."""
+    env = dict(os.environ, LANG="%s.UTF-8" % language, LC_ALL="%s.UTF-8" % language)
+    if language != "en_US":
+        # The language's locale, compiled into the prefix: Wine takes the system language from
+        # the C library's locale, which a bare system has only for C.
+        locales = os.path.join(prefix(), "locales")
+        os.makedirs(locales, exist_ok=True)
+        subprocess.run(["localedef", "-i", language, "-f", "UTF-8",
+                        os.path.join(locales, "%s.UTF-8" % language)], check=True,
+                       capture_output=True)
+        env["LOCPATH"] = locales
+    status, out = wine(args.page_texts, str(pages), windows_path(manifest["setup"]), env=env)
+    if status != 0:
+        return ""
+    return out
+
+
+def expect_texts(checks, out, texts, where):
+    lines = out.splitlines()
+    for text in texts:
+        checks.expect(text in lines, "%s: no line %r in %r" % (where, text, lines))
 
 
 def expect_hardening(checks, checker, image):
@@ -287,14 +395,56 @@ def expect_hardening(checks, checker, image):
 
 # --- Scenarios -------------------------------------------------------------------------------
 
+# Names in the README.txt that a user would look for beside it; the command-line examples'
+# file names (gtin.txt, carton.svg) are left out.
+MENTIONED_FILE = re.compile(r"\b[\w-]+\.(?:exe|ttf|xlsx|ods|txt|png|svg|pdf|html)\b", re.IGNORECASE)
+BUILD_WORDS = re.compile(r"\b(cmake|apt-get|apt|bash|make|scripts/|ninja|wine|sudo)\b")
+
+
+def expect_user_readme(checks, data, manifest, shipped):
+    """README.txt: the committed text with Windows' line ends and the version, UTF-8 with the
+    byte-order mark Notepad wants, French and English, short, about the files it ships only."""
+    source = open(manifest["readme_source"], "rb").read()
+    expected = source.replace(b"@codbar_package_version@", manifest["version"].encode())
+    checks.expect(b"\r" not in source, "packaging/README.txt has CR in git: keep LF there")
+    checks.expect(data == expected.replace(b"\n", b"\r\n"),
+                  "README.txt is not packaging/README.txt with CR LF and the version")
+    checks.equal(data.count(b"\n"), data.count(b"\r\n"), "README.txt: LF without CR")
+    checks.equal(data.count(b"\r"), data.count(b"\r\n"), "README.txt: CR without LF")
+    checks.expect(data.startswith(b"\xef\xbb\xbf"), "README.txt has no UTF-8 byte-order mark")
+    try:
+        text = data.decode("utf-8-sig")
+    except UnicodeDecodeError as error:
+        checks.expect(False, "README.txt is not UTF-8: %s" % error)
+        return
+    lines = text.split("\r\n")
+    checks.expect(len(lines) <= 140, "README.txt has %d lines: more than two pages" % len(lines))
+    checks.expect(all(len(line) <= 100 for line in lines), "README.txt has lines over 100 characters")
+    checks.expect("Codbar %s" % manifest["version"] in lines[0], "README.txt's title has no version")
+    for heading in ("FRANÇAIS", "ENGLISH"):
+        checks.expect(heading in lines, "README.txt has no part %s" % heading)
+    prose = [line for line in lines if not line.lstrip().startswith("itfcode ")]
+    for name in sorted({m.group(0) for line in prose for m in MENTIONED_FILE.finditer(line)}):
+        checks.expect(name in shipped, "README.txt names %s, which the package does not hold" % name)
+    for font in manifest["fonts"]:
+        checks.expect(font["file"] in text and font["family"] in text,
+                      "README.txt does not say what %s (%s) is for" % (font["file"], font["family"]))
+    build = sorted({m.group(0) for line in lines for m in BUILD_WORDS.finditer(line)})
+    checks.equal(build, [], "build words in README.txt")
+
+
 def check_zip(checks, manifest, args):
     members = zip_members(manifest)
     with zipfile.ZipFile(manifest["zip"]) as z:
         outside = [n for n in z.namelist() if not n.startswith(manifest["zip_folder"] + "/")]
     checks.equal(outside, [], "entries outside the folder %s" % manifest["zip_folder"])
     fonts = [f["file"] for f in manifest["fonts"]]
-    expected = manifest["programs"] + manifest["documents"] + fonts
+    expected = packaged_names(manifest) + fonts
     checks.equal(sorted(members), sorted(expected), "files in the zip")
+    for workbook in ("itf-codes.xlsx", "itf-codes.ods"):
+        checks.expect(workbook in members, "%s is not in the zip" % workbook)
+    checks.expect(any(s["target"] == "itf-codes.xlsx" for s in manifest["shortcuts"]),
+                  "no Start-menu shortcut to itf-codes.xlsx")
 
     # In step with the build: the programs and fonts the build puts in bin/ are the packaged ones.
     bin_dir, resources = manifest["bin"], manifest["resources"]
@@ -305,16 +455,27 @@ def check_zip(checks, manifest, args):
     for program in ("codbar.exe", "itfcode.exe"):
         checks.equal(program in manifest["programs"], os.path.isfile(os.path.join(bin_dir, program)),
                      "%s packaged as it is built" % program)
+    root = os.path.dirname(resources)
     sources = {name: os.path.join(bin_dir, name) for name in manifest["programs"]}
     sources.update({name: os.path.join(resources, name) for name in fonts})
-    root = os.path.dirname(resources)
-    sources.update({"README.txt": os.path.join(root, "README.md"),
-                    "LICENSE.txt": os.path.join(root, "LICENSE"),
+    sources.update({"LICENSE.txt": os.path.join(root, "LICENSE"),
                     "OFL.txt": os.path.join(resources, "OFL.txt"),
-                    "FONTS-NOTICE.txt": os.path.join(resources, "FONTS-NOTICE.txt")})
+                    "FONTS-NOTICE.txt": os.path.join(resources, "FONTS-NOTICE.txt"),
+                    "itf-codes.xlsx": os.path.join(root, "spreadsheet", "itf-codes.xlsx"),
+                    "itf-codes.ods": os.path.join(root, "spreadsheet", "itf-codes.ods")})
+    # What other parts added with codbar_package_extra(): from where the build says.
+    for name in manifest["extra_files"]:
+        sources.setdefault(name, manifest["sources"][name])
+    for folder in manifest["extra_folders"]:
+        parent = os.path.dirname(manifest["sources"][folder])
+        sources.update({n: os.path.join(parent, n) for n in packaged_names(manifest)
+                        if n.startswith(folder + "/")})
     checks.equal("FONTS-NOTICE.txt" in manifest["documents"],
                  os.path.isfile(sources["FONTS-NOTICE.txt"]), "FONTS-NOTICE.txt packaged as present")
     for name, data in members.items():
+        if name == "README.txt":
+            expect_user_readme(checks, data, manifest, set(members))
+            continue
         source = sources.get(name)
         checks.expect(source and os.path.isfile(source) and open(source, "rb").read() == data,
                       "%s in the zip differs from %s (run scripts/package.sh)" % (name, source))
@@ -352,14 +513,33 @@ def local_app_data():
     return out.strip()
 
 
+def set_windows_version(version):
+    status, _ = wine("winecfg", "/v", version)
+    if status != 0:
+        raise RuntimeError("winecfg /v %s failed (%d)" % (version, status))
+
+
 def check_all_users(checks, manifest, args):
+    # The pages in English, the first language, on a system in neither of the two.
+    out = page_texts(args, manifest, 3, "en_US")
+    expect_texts(checks, out, ["The programs are under the MIT licence.",
+                               "The fonts are under the SIL Open Font License 1.1.",
+                               "For &all users (administrator rights needed)",
+                               "Put itfcode (the command line) on &PATH"], "English pages")
+
     before = snapshot()
+    system_path = path_value("HKLM")
+    user_path = path_value("HKCU")
     families_before = listed_families(args)
-    status, _ = wine(manifest["setup"], "/S", "/ALLUSERS")
-    checks.equal(status, 0, "exit status of the silent install for all users")
+    broadcasts = install(checks, manifest, args, "/S", "/ALLUSERS", "/ADDTOPATH")
     instdir = r"C:\Program Files\Codbar"
-    key = expect_installed(checks, manifest, "HKLM", instdir, r"C:\windows\Fonts", START_MENU_ALL)
+    fonts_dir = r"C:\windows\Fonts"
+    key = expect_installed(checks, manifest, "HKLM", instdir, fonts_dir, START_MENU_ALL)
     checks.expect(UNINSTALL_KEY not in registry()["HKCU"], "an HKCU Uninstall key as well")
+    expect_path(checks, "HKLM", system_path + ";" + instdir, "after the install")
+    checks.equal(path_value("HKCU"), user_path, "HKCU PATH after an install for all users")
+    checks.expect(ENVIRONMENT_BROADCAST in broadcasts,
+                  "the install did not announce the new PATH: %r" % broadcasts)
 
     families = listed_families(args)
     for font in manifest["fonts"]:
@@ -374,7 +554,10 @@ def check_all_users(checks, manifest, args):
     if args.checker:
         expect_hardening(checks, args.checker, os.path.join(unix_path(instdir), UNINSTALLER))
 
-    uninstall(checks, key)
+    broadcasts = uninstall(checks, key, manifest, instdir, fonts_dir, args)
+    checks.expect(ENVIRONMENT_BROADCAST in broadcasts,
+                  "the uninstall did not announce the PATH it changed: %r" % broadcasts)
+    expect_path(checks, "HKLM", system_path, "after the uninstall")
     expect_same_prefix(checks, before, snapshot(), "after the silent uninstall")
     families = listed_families(args)
     for font in manifest["fonts"]:
@@ -384,24 +567,57 @@ def check_all_users(checks, manifest, args):
 
 def check_upgrade(checks, manifest, args):
     before = snapshot()
+    system_path = path_value("HKLM")
+    instdir = r"C:\Program Files\Codbar"
     for attempt in ("first", "second"):
-        status, _ = wine(manifest["setup"], "/S", "/ALLUSERS")
-        checks.equal(status, 0, "exit status of the %s install" % attempt)
-    key = expect_installed(checks, manifest, "HKLM", r"C:\Program Files\Codbar",
-                           r"C:\windows\Fonts", START_MENU_ALL)
-    uninstall(checks, key)
+        install(checks, manifest, args, "/S", "/ALLUSERS", "/ADDTOPATH")
+        expect_path(checks, "HKLM", system_path + ";" + instdir, "after the %s install" % attempt)
+    key = expect_installed(checks, manifest, "HKLM", instdir, r"C:\windows\Fonts", START_MENU_ALL)
+    uninstall(checks, key, manifest, instdir, r"C:\windows\Fonts", args)
+    expect_path(checks, "HKLM", system_path, "after the uninstall")
     expect_same_prefix(checks, before, snapshot(), "after installing twice and uninstalling")
 
 
+# Windows 7, as Wine 8 reports itself in a new prefix: per-user fonts would not load there.
+ERROR_OLD_WIN_VERSION = 1150
+
+
 def check_per_user(checks, manifest, args):
+    before = snapshot()
+    status, _ = wine(windows_path(manifest["setup"]), "/S")
+    checks.equal(status, ERROR_OLD_WIN_VERSION % 256,
+                 "exit status of a silent per-user install on Windows 7")
+    expect_same_prefix(checks, before, snapshot(), "after the refused per-user install")
+    # The pages in French, from the system's language; only all users is offered.
+    out = page_texts(args, manifest, 3, "fr_FR")
+    expect_texts(checks, out, [
+        "Les programmes sont sous licence MIT.",
+        "Les polices sont sous licence SIL Open Font License 1.1.",
+        "Qui utilise Codbar",
+        "(disabled) Pour &moi seulement (sans droits d'administrateur)",
+        "Pour &tous les utilisateurs (droits d'administrateur nécessaires)",
+        "Les polices pour un seul utilisateur demandent Windows 10 version 1809 ou plus récent :"
+        " sur ce Windows, installez pour tous les utilisateurs.",
+        "Mettre itfcode (la ligne de commande) dans le &PATH"], "French pages on Windows 7")
+
+    set_windows_version("win10")
     local = local_app_data()
     roaming = local.rsplit("\\", 1)[0] + r"\Roaming"
+    instdir = local + r"\Programs\Codbar"
+    fonts_dir = local + r"\Microsoft\Windows\Fonts"
+    # A PATH of the user's own, which the install adds to and the uninstall gives back.
+    user_path = r"C:\tools;%USERPROFILE%\bin"
+    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", user_path,
+         "/f")
     before = snapshot()
-    status, _ = wine(manifest["setup"], "/S")
-    checks.equal(status, 0, "exit status of the silent install for the current user")
-    key = expect_installed(checks, manifest, "HKCU", local + r"\Programs\Codbar",
-                           local + r"\Microsoft\Windows\Fonts",
+    system_path = path_value("HKLM")
+    broadcasts = install(checks, manifest, args, "/S", "/ADDTOPATH")
+    key = expect_installed(checks, manifest, "HKCU", instdir, fonts_dir,
                            roaming + r"\Microsoft\Windows\Start Menu\Programs")
+    expect_path(checks, "HKCU", user_path + ";" + instdir, "after the install")
+    checks.equal(path_value("HKLM"), system_path, "HKLM PATH after a per-user install")
+    checks.expect(ENVIRONMENT_BROADCAST in broadcasts,
+                  "the install did not announce the new PATH: %r" % broadcasts)
     hklm = registry()["HKLM"]
     checks.expect(UNINSTALL_KEY not in hklm, "an HKLM Uninstall key for a per-user install")
     for font in manifest["fonts"]:
@@ -416,8 +632,27 @@ def check_per_user(checks, manifest, args):
     print("per-user fonts listed by Wine: %s" % (
         ", ".join(f["family"] for f in manifest["fonts"] if f["family"] in families) or "none"))
 
-    uninstall(checks, key)
+    # The user adds a folder after the install's: the uninstall takes out its own entry alone.
+    later = user_path + ";" + instdir + r";C:\later"
+    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", later, "/f")
+    broadcasts = uninstall(checks, key, manifest, instdir, fonts_dir, args)
+    checks.expect(ENVIRONMENT_BROADCAST in broadcasts,
+                  "the uninstall did not announce the PATH it changed: %r" % broadcasts)
+    expect_path(checks, "HKCU", user_path + r";C:\later", "after the uninstall")
+    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", user_path,
+         "/f")
     expect_same_prefix(checks, before, snapshot(), "after the silent per-user uninstall")
+
+    # A PATH longer than the setup program's strings hold is left whole, and the install goes on.
+    long_path = ";".join(r"C:\tools\folder%03d" % i for i in range(80))
+    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", long_path,
+         "/f")
+    install(checks, manifest, args, "/S", "/ADDTOPATH")
+    expect_path(checks, "HKCU", long_path, "of %d characters after the install" % len(long_path))
+    key = registry()["HKCU"].get(UNINSTALL_KEY, {})
+    checks.expect("pathentry" not in key, "a PathEntry recorded for a PATH left as it was")
+    uninstall(checks, key, manifest, instdir, fonts_dir, args)
+    expect_path(checks, "HKCU", long_path, "of %d characters after the uninstall" % len(long_path))
 
 
 SCENARIOS = {"zip": check_zip, "setup": check_setup, "AllUsers": check_all_users,
@@ -431,6 +666,8 @@ def main(argv):
     parser.add_argument("--checker", help="tests/pe/check_pe_hardening.py")
     parser.add_argument("--list-fonts", help="list_fonts.exe")
     parser.add_argument("--preview-font", help="preview_font.exe")
+    parser.add_argument("--page-texts", help="page_texts.exe")
+    parser.add_argument("--setting-change", help="setting_change.exe")
     args = parser.parse_args(argv)
     try:
         with open(args.manifest) as f:

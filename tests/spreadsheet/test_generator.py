@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""make_workbooks.py: the font family follows the .ttf files that exist; a font, encoder header or
+"""make_workbooks.py: the font family follows the .ttf files that exist; the codes are those the
+compiler sees in the encoder (a constant in a comment changes nothing); a font, source tree or
 output folder it cannot use stops it with one message and leaves the files that were there; and
 docs/spreadsheets.md shows the formulas the workbooks hold."""
 
@@ -16,8 +17,7 @@ GENERATOR = ROOT / "spreadsheet" / "make_workbooks.py"
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(ROOT / "spreadsheet"))
 import itf_formulas as F  # noqa: E402
-
-HEADER = (ROOT / "encoder" / "itf_encoder.h").read_text(encoding="utf-8")
+import codbar_tables  # noqa: E402  (itf_formulas put scripts/ on the path)
 
 
 def code_fonts(out_dir):
@@ -139,23 +139,72 @@ class Refusals(unittest.TestCase):
                 self.assertEqual(leftovers, [])
 
 
-class EncoderHeader(unittest.TestCase):
-    def test_reads_the_codes(self):
-        codes = F.read_codes(HEADER)
-        self.assertEqual((codes.start, codes.stop), (201, 202))
-        self.assertEqual((codes.gap, codes.low_offset, codes.high_offset), (94, 33, 101))
+START = 'inline constexpr unsigned char kStartCode = 201;  // "\u00c9"'
+ENCODER = Path("encoder") / "itf_encoder.h"
 
-    def test_unreadable_header_is_refused(self):
+
+def source_tree(tmp, edits=()):
+    """A copy of the sources the codes are built from, with (file, old, new) edits."""
+    tree = Path(tmp) / "src"
+    for relative in codbar_tables.SOURCES:
+        (tree / relative).parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(ROOT / relative, tree / relative)
+    for relative, old, new in edits:
+        text = (tree / relative).read_text(encoding="utf-8")
+        assert text.count(old) == 1, "the fixture no longer matches %s: %r" % (relative, old)
+        (tree / relative).write_text(text.replace(old, new), encoding="utf-8")
+    return tree
+
+
+class CompiledCodes(unittest.TestCase):
+    """The codes come from what the compiler sees in the encoder, not from the header's text."""
+
+    def setUp(self):
+        self.tmp = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.tmp)
+
+    def generate(self, tree):
+        out = tree.parent / "out"
+        run = subprocess.run([sys.executable, str(GENERATOR), "--source-dir", str(tree),
+                              "--out-dir", str(out)], capture_output=True, text=True, timeout=300)
+        return run, out
+
+    def test_reads_the_codes(self):
+        codes = F.load_codes()
+        self.assertEqual((codes.start, codes.stop), (201, 202))
+        self.assertEqual(codes.pair_ranges, ((0, 93, 33), (94, 99, 101)))
+
+    def test_a_constant_in_a_comment_changes_nothing(self):
         cases = {
-            "no start code": HEADER.replace("kStartCode", "kBeginCode"),
-            "no stop code": HEADER.replace("kStopCode = 202", "kStopCode = kStartCode + 1"),
-            "pair mapping rewritten": HEADER.replace("pairValue < 94 ?", "94 > pairValue ?"),
+            "a line comment": [(ENCODER, START, "// was: kStartCode = 199;\n" + START)],
+            "a block comment": [(ENCODER, START, "/* kStopCode = 203; */\n" + START)],
+            "braces": [(ENCODER, START, "inline constexpr unsigned char kStartCode{201};")],
         }
-        for label, text in cases.items():
+        for label, edits in cases.items():
             with self.subTest(label):
-                with self.assertRaises(ValueError) as caught:
-                    F.read_codes(text)
-                self.assertIn("encoder header", str(caught.exception))
+                run, out = self.generate(source_tree(self.tmp / label.replace(" ", "-"), edits))
+                self.assertEqual(run.returncode, 0, run.stderr)
+                for name in ("itf-codes.xlsx", "itf-codes.ods"):
+                    self.assertEqual((out / name).read_bytes(),
+                                     (ROOT / "spreadsheet" / name).read_bytes(), name)
+
+    def test_a_changed_code_reaches_the_formulas(self):
+        tree = source_tree(self.tmp / "changed", [(ENCODER, "pairValue < 94 ? pairValue + 33",
+                                                   "pairValue < 90 ? pairValue + 33")])
+        self.assertEqual(F.load_codes(tree).pair_ranges, ((0, 89, 33), (90, 99, 101)))
+        self.assertIn("<90,33,101)", F.itf14_code(F.load_codes(tree), "C2"))
+
+    def test_a_tree_that_does_not_compile_is_refused(self):
+        tree = source_tree(self.tmp / "broken", [(ENCODER, START, "kStartCode = ;")])
+        (tree.parent / "out").mkdir()
+        (tree.parent / "out" / "itf-codes.xlsx").write_bytes(b"the committed one")
+        run, out = self.generate(tree)
+        self.assertEqual(run.returncode, 1)
+        self.assertNotIn("Traceback", run.stderr)
+        self.assertEqual(len(run.stderr.splitlines()), 1, run.stderr)
+        self.assertIn("does not compile", run.stderr)
+        self.assertEqual(sorted(p.name for p in out.iterdir()), ["itf-codes.xlsx"])
+        self.assertEqual((out / "itf-codes.xlsx").read_bytes(), b"the committed one")
 
 
 class Manual(unittest.TestCase):
@@ -164,7 +213,8 @@ class Manual(unittest.TestCase):
         lines = (ROOT / "docs" / "spreadsheets.md").read_text(encoding="utf-8").splitlines()
         for title, formula in make_workbooks.formulas_for_typing():
             with self.subTest(title):
-                self.assertTrue(formula in lines, "docs/spreadsheets.md lacks the formula of the %s" % title)
+                self.assertTrue(formula in lines,
+                                "docs/spreadsheets.md lacks the formula of the %s" % title)
 
 
 class Formats(unittest.TestCase):

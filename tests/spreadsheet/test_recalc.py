@@ -4,8 +4,9 @@ sheet) and 1,000 random digit texts (ITF sheet), plus cells that are not text, r
 headless LibreOffice under each of Calc's four "Conversion from text to number" settings, a
 private profile for each:
 
-- every text GTIN gives the GTIN-14 and code string of `itfcode --gtin`, every refused one an
-  empty GTIN-14 and code string and the remark of its fault;
+- every text GTIN gives the GTIN-14 and code string of `itfcode --gtin --with-digits` (with
+  `--indicator D`), every refused one an empty GTIN-14 and code string and the remark of its
+  fault, which the test's own reading of the GS1 rules names;
 - the ITF sheet gives plain itfcode's code strings;
 - numbers, dates, logical values, error values, texts with spaces and empty cells give an empty
   code string and their remark, never a barcode, on both sheets;
@@ -17,7 +18,6 @@ private profile for each:
 import argparse
 import datetime
 import random
-import subprocess
 import sys
 import time
 from pathlib import Path
@@ -78,6 +78,15 @@ def gtin_remark(gtin, indicator):
     if len(gtin) == 14 and indicator_of(indicator) != "":
         return F.MSG_INDICATOR_GTIN14
     return ""
+
+
+def reference_gtin14(gtin, indicator):
+    """The GTIN-14 of a good row (gtin_remark empty): a GTIN-14 as it is; else the indicator, the
+    GTIN padded to 13 digits without its check digit, a new check digit."""
+    if len(gtin) == 14:
+        return gtin
+    body = (indicator_of(indicator) or "0") + ("0" * 13 + gtin)[-13:-1]
+    return body + check_digit(body)
 
 
 def digits_remark(text):
@@ -156,57 +165,24 @@ def general_rows(rng, count):
     return [(r,) for r in rows + NOT_TEXT + [None, "0012"]]
 
 
-class GtinOracle:
-    """GTIN-14 and code string of each (GTIN, indicator) row, from itfcode: `--gtin` and
-    `--indicator D --with-digits`. Rows whose GTIN is not a text of digits or whose indicator is
-    refused are not asked (the remark check covers them)."""
-
-    def __init__(self, itfcode):
-        self.itfcode = itfcode
-
-    def results(self, rows):
-        groups = {}
-        for index, (gtin, indicator) in enumerate(rows):
-            if isinstance(gtin, str) and gtin.isascii() and gtin.isdigit():
-                indicator = indicator_of(indicator)
-                if indicator is not None and not (len(gtin) == 14 and indicator):
-                    groups.setdefault(indicator, []).append(index)
-        out = [None] * len(rows)
-        for indicator, indexes in groups.items():
-            options = ["--gtin", "--with-digits"] + (["--indicator", indicator] if indicator else [])
-            lines = W.run_itfcode(self.itfcode, [rows[i][0] for i in indexes], *options)
-            for i, line in zip(indexes, lines):
-                out[i] = tuple(line.split("\t")) if line else ("", "")
-        return out
-
-
-class ReferenceGtinOracle(GtinOracle):
-    """Until itfcode has --gtin: the GTIN-14 by the rules above, its code string from
-    `itfcode --itf14`."""
-
-    def results(self, rows):
-        out = [None] * len(rows)
-        asked = []
-        for index, (gtin, indicator) in enumerate(rows):
-            if isinstance(gtin, str) and gtin.isascii() and gtin.isdigit():
-                d = indicator_of(indicator)
-                if d is None or (len(gtin) == 14 and d):
-                    continue
-                if gtin_remark(gtin, indicator):
-                    out[index] = ("", "")
-                    continue
-                body = (d or "0") + ("0" * 13 + gtin)[-13:-1] if len(gtin) < 14 else gtin[:13]
-                asked.append((index, body + check_digit(body)))
-        codes = W.run_itfcode(self.itfcode, [g for _, g in asked], "--itf14")
-        for (index, gtin14), code in zip(asked, codes):
-            out[index] = (gtin14, code)
-        return out
-
-
-def itfcode_has_gtin(itfcode):
-    run = subprocess.run([str(itfcode), "--gtin", "--with-digits"], input=b"4006381333931\n",
-                         capture_output=True)
-    return run.returncode == 0 and run.stdout.startswith(b"04006381333931\t")
+def itfcode_gtin(itfcode, rows):
+    """(GTIN-14, code string) of `itfcode --gtin --with-digits [--indicator D]` for each row whose
+    GTIN is a text of digits and whose indicator is one (("", "") where itfcode refuses the line),
+    None for the other rows: itfcode takes lines of digits and an indicator 0-8 only, and the
+    remark check covers them."""
+    groups = {}
+    for index, (gtin, indicator) in enumerate(rows):
+        if isinstance(gtin, str) and gtin.isascii() and gtin.isdigit():
+            indicator = indicator_of(indicator)
+            if indicator is not None:
+                groups.setdefault(indicator, []).append(index)
+    out = [None] * len(rows)
+    for indicator, indexes in groups.items():
+        options = ["--gtin", "--with-digits"] + (["--indicator", indicator] if indicator else [])
+        lines = W.run_itfcode(itfcode, [rows[i][0] for i in indexes], *options)
+        for i, line in zip(indexes, lines):
+            out[i] = tuple(line.split("\t")) if line else ("", "")
+    return out
 
 
 class Failures:
@@ -231,8 +207,13 @@ def check_itf14(label, rows, table, expected, failures):
         want = expected[i] if expected[i] is not None else ("", "")
         failures.check((row[2], row[3]) == want,
                        "%s: GTIN-14 and code %r, itfcode %r" % (where, (row[2], row[3]), want))
-        failures.check((remark == "") == (want != ("", "") or gtin in (None, "")),
-                       "%s: the remark %r and itfcode %r disagree" % (where, remark, want))
+        if expected[i] is not None:  # the test's own rules and itfcode agree
+            failures.check((remark == "") == (want != ("", "")),
+                           "%s: the remark %r and itfcode %r disagree" % (where, remark, want))
+            if not remark:
+                failures.check(want[0] == reference_gtin14(gtin, indicator),
+                               "%s: itfcode %r, the rules %r" % (where, want[0],
+                                                                 reference_gtin14(gtin, indicator)))
     for i, row in enumerate(table[len(rows):], start=len(rows) + 2):
         failures.check(not any(row), "%s ITF-14 row %d: an empty row shows %r" % (label, i, row))
 
@@ -248,7 +229,8 @@ def check_general(label, rows, table, itfcode, failures):
         remark = digits_remark(value)
         failures.check(row[2] == remark, "%s: remark %r, expected %r" % (where, row[2], remark))
         if remark:
-            failures.check(row[1] == "", "%s: a code string %r for a refused cell" % (where, row[1]))
+            failures.check(row[1] == "",
+                           "%s: a code string %r for a refused cell" % (where, row[1]))
         else:
             failures.check(row[1] == want, "%s: code %r, itfcode %r" % (where, row[1], want))
     return expected
@@ -267,12 +249,7 @@ def main():
     rows = {"ITF-14": gtin_rows(rng, args.rows) + special_gtin_rows(),
             "ITF": general_rows(rng, args.rows)}
 
-    if itfcode_has_gtin(args.itfcode):
-        oracle = GtinOracle(args.itfcode)
-    else:
-        print("itfcode has no --gtin yet: GTIN-14 by the test's own rules, code by --itf14")
-        oracle = ReferenceGtinOracle(args.itfcode)
-    expected14 = oracle.results(rows["ITF-14"])
+    expected14 = itfcode_gtin(args.itfcode, rows["ITF-14"])
 
     args.work_dir.mkdir(parents=True, exist_ok=True)
     copies = []

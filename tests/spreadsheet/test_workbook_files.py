@@ -189,7 +189,8 @@ class XlsxFile(unittest.TestCase):
             cols = self.book.sheet_xml[sheet].findall("m:cols/m:col", NS)
             for number, col in enumerate(cols[:len(user)], start=1):
                 self.assertEqual(col.get("min"), str(number))
-                self.assertEqual(self.book.number_format_of(int(col.get("style"))), 49, sheet)  # "@"
+                # 49 is "@", text.
+                self.assertEqual(self.book.number_format_of(int(col.get("style"))), 49, sheet)
             for ref, (formula, value, style) in cells.items():
                 if ref[0] in user and ref[1:] != "1":
                     self.assertIsNone(formula, ref)

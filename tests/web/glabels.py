@@ -69,10 +69,10 @@ SHEET_TEMPLATES = {
 }
 
 
-def label_centre(name, index):
-    """The centre of label `index` (from 0, row by row) of the package's sheet `name`, as its
-    glabels template puts it: (page, x, y) in mm from the page's top left corner."""
-    t = template(*SHEET_TEMPLATES[name])
+def label_centre(brand_part, index):
+    """The centre of label `index` (from 0, row by row) as the glabels template (brand, part)
+    puts it: (page, x, y) in mm from the page's top left corner."""
+    t = template(*brand_part)
     per_sheet = t["columns"] * t["rows"]
     on_sheet = index % per_sheet
     column, row = on_sheet % t["columns"], on_sheet // t["columns"]

@@ -33,6 +33,9 @@ const Case kCases[] = {
     {L"Barlab ITF-14 Text", L"BarlabITF14Text.ttf", 67, "ITF14Text_96dpi"},
     {L"Barlab ITF-14 Text", L"BarlabITF14Text.ttf", 421, "ITF14Text_600dpi"},
     {L"Barlab ITF-14 Text", L"BarlabITF14Text.ttf", 32, "ITF14Text_24pt_96dpi"},
+    // The reduced families have an em of other units (2880): GDI must scale their cell alike.
+    {L"Barlab ITF-14 BWR15", L"BarlabITF14BWR15.ttf", 67, "ITF14BWR15_96dpi"},
+    {L"Barlab ITF-14 Text BWR15", L"BarlabITF14TextBWR15.ttf", 421, "ITF14TextBWR15_600dpi"},
 };
 
 // The fonts the build copies beside codbar.exe: ..\bin\ from this program's folder.

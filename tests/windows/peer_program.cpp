@@ -5,6 +5,9 @@
 //   peer_program hold MS  keeps the clipboard open for MS milliseconds, announcing "held" on
 //                          stdout once it has it
 //   peer_program font F   exit status 0 when this program sees the font family F, 1 when not
+//   peer_program pictures prints the sizes in bytes of the enhanced metafile, the PNG and the
+//                          DIB on the clipboard, then its Unicode text as hexadecimal codes:
+//                          "emf N png N dib N text C C ..."; exit status 2 when one is missing
 #include <windows.h>
 
 #include <cstdio>
@@ -45,6 +48,31 @@ int Hold(DWORD milliseconds) {
     return 0;
 }
 
+SIZE_T GlobalBytes(UINT format) {
+    HANDLE memory = GetClipboardData(format);
+    return memory ? GlobalSize(memory) : 0;
+}
+
+int Pictures() {
+    if (!OpenClipboard(nullptr))
+        return 3;
+    auto metafile = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+    const UINT metafileBytes = metafile ? GetEnhMetaFileBits(metafile, 0, nullptr) : 0;
+    const SIZE_T png = GlobalBytes(RegisterClipboardFormatW(L"PNG"));
+    const SIZE_T dib = GlobalBytes(CF_DIB);
+    std::printf("emf %u png %zu dib %zu text", metafileBytes, png, dib);
+    HANDLE unicode = GetClipboardData(CF_UNICODETEXT);
+    if (unicode) {
+        for (auto* c = static_cast<const wchar_t*>(GlobalLock(unicode)); *c; ++c) {
+            std::printf(" %x", static_cast<unsigned>(*c));
+        }
+        GlobalUnlock(unicode);
+    }
+    std::printf("\n");
+    CloseClipboard();
+    return metafileBytes && png && dib && unicode ? 0 : 2;
+}
+
 }  // namespace
 
 int CALLBACK FoundFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -70,6 +98,8 @@ int main(int argc, char** argv) {
         return Hold(std::strtoul(argv[2], nullptr, 10));
     if (argc >= 3 && std::strcmp(argv[1], "font") == 0)
         return SeesFont(argv[2]);
-    std::fprintf(stderr, "usage: peer_program read | hold MILLISECONDS | font FAMILY\n");
+    if (argc >= 2 && std::strcmp(argv[1], "pictures") == 0)
+        return Pictures();
+    std::fprintf(stderr, "usage: peer_program read | hold MILLISECONDS | font FAMILY | pictures\n");
     return 64;
 }

@@ -41,7 +41,7 @@ void UiDriver::Pump() const {
                 continue;
             }
             worked = worked || (msg.message != WM_TIMER && msg.message != kSystemTimer);
-            DispatchToWindow(window_, msg);
+            DispatchToWindow(window_, accelerators_, msg);
         }
         if (worked) {
             idleRounds = 0;
@@ -93,6 +93,20 @@ void UiDriver::Click(HWND control) const {
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    Send(inputs);
+    Pump();
+}
+
+void UiDriver::RightClickThenPress(HWND control, std::initializer_list<WORD> keys) const {
+    MoveMouseOver(control);
+    std::vector<INPUT> inputs(2);
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    for (WORD vk : keys) {
+        inputs.push_back(Key(vk, false));
+        inputs.push_back(Key(vk, true));
+    }
     Send(inputs);
     Pump();
 }

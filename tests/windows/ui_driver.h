@@ -15,7 +15,9 @@ namespace codbar::testing {
 
 class UiDriver {
   public:
-    explicit UiDriver(HWND window) : window_(window) {}
+    // `accelerators`: the window's keyboard shortcuts, when it runs in this process.
+    explicit UiDriver(HWND window, HACCEL accelerators = nullptr)
+        : window_(window), accelerators_(accelerators) {}
 
     // Handles every queued message until the window has been idle for a moment.
     void Pump() const;
@@ -24,6 +26,9 @@ class UiDriver {
     // A key with optional modifiers held down, e.g. Press('V', {VK_CONTROL}).
     void Press(WORD vk, std::initializer_list<WORD> modifiers = {}) const;
     void Click(HWND control) const;
+    // A right click in the middle of `control`, then `keys` pressed one after the other, all
+    // queued at once: a menu that the click opens reads them in its own loop.
+    void RightClickThenPress(HWND control, std::initializer_list<WORD> keys = {}) const;
     void MoveMouseOver(HWND control) const;
 
     HWND Get(ControlId id) const { return GetDlgItem(window_, static_cast<int>(id)); }
@@ -36,6 +41,7 @@ class UiDriver {
 
   private:
     HWND window_;
+    HACCEL accelerators_;
     mutable bool quitPosted_ = false;
 };
 

@@ -12,7 +12,7 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(form_.Create(GetModuleHandleW(nullptr), SW_SHOWNORMAL));
-        ui_ = UiDriver(form_.hwnd());
+        ui_ = UiDriver(form_.hwnd(), form_.accelerators());
         SetForegroundWindow(form_.hwnd());
         ui_.Pump();
     }

@@ -1,6 +1,6 @@
 // The label page: a face on the package's labelSheet. It reads the codes, the sheet and the
 // module from the form, shows the first sheet as it will print, and saves the PDF.
-import { checkModule, checkRows, customSheet, labelPlace, labelSheet, layOutSymbol, sheets } from 'barlab-itf';
+import { checkModule, checkRows, customSheet, digitOutline, labelPlace, labelSheet, layOutSymbol, sheets } from 'barlab-itf';
 
 import { columnNames, columnRows, likelyColumn, pastedRows, readTable } from './read_rows.js';
 import { texts } from './texts.js';
@@ -81,6 +81,13 @@ function showRefused(refused) {
 }
 
 const svgNs = 'http://www.w3.org/2000/svg';
+// The OCR-B outline of each digit as SVG path data, in font units with y upwards, as in the PDF.
+const digitPaths = Array.from({ length: 10 }, (_, d) =>
+    digitOutline(d)
+        .map(({ op, points }) => op + points.map((p) => p.join(' ')).join(' '))
+        .join(''),
+);
+
 function svgElement(name, attributes) {
     const element = document.createElementNS(svgNs, name);
     for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, String(value));
@@ -104,9 +111,10 @@ function drawPreview(sheet, labels, moduleMm, firstLabel, size) {
         const y0 = place.y + (sheet.labelHeight - size.height) / 2;
         const g = svgElement('g', { transform: `translate(${x0} ${y0}) scale(${moduleMm})`, fill: '#000' });
         for (const r of [...layout.bars, ...layout.bearers]) g.appendChild(svgElement('rect', r));
-        const text = svgElement('text', { x: layout.width / 2, y: layout.textTop + layout.textHeight, 'font-size': layout.textHeight * 1.3, 'text-anchor': 'middle', 'font-family': 'OCR-B, monospace' });
-        text.textContent = gtin14;
-        g.appendChild(text);
+        for (const d of layout.digits) {
+            const s = layout.digitScale;
+            g.appendChild(svgElement('path', { d: digitPaths[d.digit], transform: `matrix(${s} 0 0 ${-s} ${d.x} ${d.baseline})` }));
+        }
         svg.appendChild(g);
     });
     $('preview').replaceChildren(svg);
@@ -134,8 +142,12 @@ function refresh() {
         drawPreview(o.sheet, labels, o.moduleMm, o.firstLabel, size);
         return true;
     } catch (error) {
+        // Nothing shown would be printed: the preview, the counts and the list go with the error.
         $('error').textContent = error.message;
         $('symbol-size').textContent = '';
+        $('summary').textContent = '';
+        $('preview').replaceChildren();
+        showRefused([]);
         return false;
     }
 }
@@ -177,11 +189,13 @@ async function openFile() {
         state.table = await readTable(file);
         state.fileName = file.name;
         $('file-options').hidden = false;
+        $('header-option').hidden = false;
         fillColumns();
         $('file-status').textContent = say('fileRead', { file: file.name, rows: state.table.length });
     } catch (error) {
         state.table = null;
         $('file-options').hidden = true;
+        $('header-option').hidden = true;
         $('file-status').textContent = say('fileError', { file: file.name, reason: error.message });
     }
     refresh();
@@ -194,6 +208,8 @@ $('form').addEventListener('input', (event) => {
         // Typing or pasting codes replaces the file's.
         state.table = null;
         $('file-options').hidden = true;
+        $('header-option').hidden = true;
+        $('file-status').textContent = '';
     }
     if (event.target.id !== 'file') refresh();
 });

@@ -1,7 +1,7 @@
 // The rows of the codes, from a pasted text, a CSV file or a workbook, each with its number in
 // its source (a line or a row from 1), so that a refusal names the row the user sees.
 import Papa from 'papaparse';
-import readXlsxFile from 'read-excel-file/browser';
+import { readSheet } from 'read-excel-file/browser';
 
 /** The lines of a pasted text as rows; the empty line after a last line end is not one. */
 export function pastedRows(text) {
@@ -21,7 +21,7 @@ function cellText(value) {
 /** The table of a file: rows of cells as texts. A .xlsx is read as a workbook, anything else as CSV. */
 export async function readTable(file) {
     if (/\.xlsx$/i.test(file.name)) {
-        const rows = await readXlsxFile(file);
+        const rows = await readSheet(file);
         return rows.map((cells) => cells.map(cellText));
     }
     const text = await file.text();

@@ -4,7 +4,7 @@
 // public domain (Matthew Skala, after Norbert Schwarz's free OCR-B sources).
 #pragma once
 
-namespace itfcode::ocrb {
+namespace itf::ocrb {
 
 inline constexpr int kUnitsPerEm = 1000;
 // Every digit has this advance width.
@@ -28,4 +28,4 @@ inline constexpr const char* kDigitPaths[10] = {
 };
 // clang-format on
 
-}  // namespace itfcode::ocrb
+}  // namespace itf::ocrb

@@ -1,0 +1,268 @@
+"""The label page in Chromium, from file://: 100 GTINs with three bad ones, pasted, from a CSV
+with a header and quoted fields and from an .xlsx, each on its own label sheet. The PDF saved is
+rasterised at 300 dpi (pdftoppm) and every label is read with zbar and zxing-cpp: the GTIN-14s
+come in sheet order from the first label chosen, each symbol's frame is where the glabels
+template puts the label (its centre within 0.2 mm) and of its exact size, the bad rows are listed
+with their numbers and get no label. Also: a module too large for the label is refused with the
+sizes that fit, and the page speaks French and English (screenshots kept for a look).
+
+Usage: check_label_page.py PAGE.html OUT_DIR"""
+
+import csv
+import json
+import random
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import numpy
+import openpyxl
+import zxingcpp
+from lxml import etree
+from PIL import Image
+
+sys.path.insert(0, str(Path(__file__).parent))
+import glabels  # noqa: E402
+
+PAGE, OUT = Path(sys.argv.pop(1)).resolve(), Path(sys.argv.pop(1)).resolve()
+DPI = 300
+PX_PER_MM = DPI / 25.4
+MODULE_MM = 0.495
+# The ITF-14 at 0.495 mm: 11 modules of quiet zone inside a 5-module frame around 135 modules of
+# bars (start, seven pairs, stop); bars 65 modules tall (GS1's 31.75 mm).
+FRAME_MM = ((2 * 5 + 2 * 11 + 135) * MODULE_MM, (65 + 2 * 5) * MODULE_MM)
+TOLERANCE_MM = 0.2
+
+
+def symbol_height_mm():
+    """The height of the whole symbol, frame and clear text, that the page centres in a label."""
+    script = ("import(process.argv[1]).then(({ layOutSymbol }) => "
+              "console.log(layOutSymbol('00000000000000', { moduleMm: %r }).height))" % MODULE_MM)
+    index = PAGE.parent.parent / "package" / "index.js"
+    out = subprocess.run(["node", "-e", script, index.as_uri()], check=True, capture_output=True,
+                         text=True).stdout
+    return float(out) * MODULE_MM
+
+
+def check_digit(body):
+    total = sum(int(d) * (3 if i % 2 == 0 else 1) for i, d in enumerate(reversed(body)))
+    return str((10 - total % 10) % 10)
+
+
+def make_gtins(seed):
+    """100 rows: GTIN-8, -12, -13 and -14 with their check digits, three bad ones among them
+    (a wrong check digit, a letter, a wrong length). Returns the rows and, for each, its GTIN-14
+    or None."""
+    rng = random.Random(seed)
+    rows, expected = [], []
+    bad_at = {17: "wrong check", 50: "letter", 88: "length"}
+    for row in range(1, 101):
+        length = rng.choice([8, 12, 13, 13, 14])
+        body = "".join(rng.choice("0123456789") for _ in range(length - 1))
+        if length == 14:
+            body = rng.choice("12345678") + body[1:]
+        gtin = body + check_digit(body)
+        kind = bad_at.get(row)
+        if kind == "wrong check":
+            gtin = gtin[:-1] + str((int(gtin[-1]) + 1) % 10)
+        elif kind == "letter":
+            gtin = gtin[:5] + "O" + gtin[6:]
+        elif kind == "length":
+            gtin = (gtin * 2)[:10]
+        rows.append(gtin)
+        expected.append(None if kind else gtin.rjust(14, "0"))
+    return rows, expected
+
+
+def rasterise(pdf, folder):
+    subprocess.run(["pdftoppm", "-r", str(DPI), "-gray", "-png", str(pdf), str(folder / "page")],
+                   check=True)
+    return sorted(folder.glob("page-*.png"))
+
+
+def label_crop(pages, template, index):
+    """The label `index` as the glabels `template` (brand, part) places it, cut from its page,
+    with its centre and the crop's corner in mm."""
+    t = glabels.template(*template)
+    page, cx, cy = glabels.label_centre(template, index)
+    if page >= len(pages):
+        return None, (cx, cy), (0, 0)
+    image = pages[page]
+    left, top = cx - t["label_width"] / 2, cy - t["label_height"] / 2
+    box = tuple(round(v * PX_PER_MM) for v in
+                (left, top, left + t["label_width"], top + t["label_height"]))
+    return image.crop(box), (cx, cy), (box[0] / PX_PER_MM, box[1] / PX_PER_MM)
+
+
+def frame_of(crop):
+    """The bearer frame's outer box in the crop, in px: the outermost rows and columns that are
+    dark along most of the frame's length. None when there is none."""
+    dark = numpy.asarray(crop) < 128
+    long_rows = numpy.flatnonzero(dark.sum(axis=1) >= 0.8 * FRAME_MM[0] * PX_PER_MM)
+    long_columns = numpy.flatnonzero(dark.sum(axis=0) >= 0.8 * FRAME_MM[1] * PX_PER_MM)
+    if long_rows.size == 0 or long_columns.size == 0:
+        return None
+    return long_columns[0], long_rows[0], long_columns[-1] + 1, long_rows[-1] + 1
+
+
+def zbar_read(files):
+    """What zbarimg reads in each file, in one run: {file name: [texts]}."""
+    run = subprocess.run(["zbarimg", "--xml", "-q", *map(str, files)], capture_output=True)
+    found = {Path(f).name: [] for f in files}
+    root = etree.fromstring(run.stdout)
+    ns = {"z": root.nsmap.get(None, "")}
+    for source in root.iterfind("z:source", ns):
+        name = Path(source.get("href")).name
+        for data in source.iterfind(".//z:data", ns):
+            found[name].append(data.text)
+    return found
+
+
+def run_page(jobs):
+    jobs_file = OUT / "jobs.json"
+    jobs_file.write_text(json.dumps(jobs))
+    out = subprocess.run(["node", str(Path(__file__).with_name("page_driver.mjs")), str(PAGE),
+                          str(jobs_file)], capture_output=True, text=True)
+    if out.returncode != 0:
+        raise RuntimeError(f"the page driver failed:\n{out.stderr}")
+    out = out.stdout
+    return {r["name"]: r for r in json.loads(out)}
+
+
+class LabelPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        OUT.mkdir(parents=True, exist_ok=True)
+        cls.rows, cls.expected = make_gtins(19)
+        cls.symbol_height = symbol_height_mm()
+        csv_path = OUT / "gtins.csv"
+        with open(csv_path, "w", newline="", encoding="utf-8") as f:
+            writer = csv.writer(f, quoting=csv.QUOTE_ALL)
+            writer.writerow(["Article", "GTIN", "Carton, contents"])
+            for i, gtin in enumerate(cls.rows):
+                writer.writerow([f"Item {i + 1}", gtin, f'{i % 7 + 1} x "box", "large"'])
+        xlsx_path = OUT / "gtins.xlsx"
+        book = openpyxl.Workbook()
+        sheet = book.active
+        sheet.append(["Reference", "Description", "EAN / GTIN"])
+        for i, gtin in enumerate(cls.rows):
+            # A GTIN without a leading zero as a number, as a spreadsheet keeps a typed one.
+            value = int(gtin) if gtin.isdigit() and gtin[0] != "0" else gtin
+            sheet.append([f"R{i + 1:03}", f"Carton {i + 1}", value])
+        book.save(xlsx_path)
+        cls.jobs = {
+            "paste": dict(text="\n".join(cls.rows) + "\n", sheet="avery-l7165", firstLabel=1,
+                          lang="en", screenshot=str(OUT / "page-en.png"), rowOffset=0),
+            "csv": dict(file=str(csv_path), column="GTIN", sheet="herma-4457", firstLabel=3,
+                        lang="fr", screenshot=str(OUT / "page-fr.png"), rowOffset=1),
+            "xlsx": dict(file=str(xlsx_path), column="EAN / GTIN", sheet="avery-5164",
+                         firstLabel=2, lang="en", rowOffset=1),
+        }
+        # A sheet of one's own, typed in: the dimensions of Avery L7169, checked against them.
+        l7169 = glabels.template("Avery", "L7169")
+        custom = {"pageWidth": 210, "pageHeight": 297, "left": 5.0, "top": 7.06, "labelWidth": 99.1,
+                  "labelHeight": 139, "pitchX": 101.5, "pitchY": 139, "columns": 2, "rows": 2}
+        cls.jobs["custom"] = dict(text="\n".join(cls.rows[:20]), sheet="custom", custom=custom,
+                                  template=("Avery", "L7169"), firstLabel=4, count=20, lang="en",
+                                  rowOffset=0)
+        assert abs(l7169["left"] - custom["left"]) < 0.1 and abs(l7169["top"] - custom["top"]) < 0.1
+        jobs = [dict(name=name, pdf=str(OUT / f"{name}.pdf"), **job)
+                for name, job in cls.jobs.items()]
+        jobs.append(dict(name="keyboard", tabOrder=True, lang="en"))
+        jobs.append(dict(name="too-large", text=cls.rows[0], sheet="herma-4457", moduleMm=0.8,
+                         lang="en"))
+        cls.results = run_page(jobs)
+
+    def test_no_page_errors(self):
+        for name, result in self.results.items():
+            with self.subTest(job=name):
+                self.assertEqual(result["pageErrors"], [])
+
+    def test_bad_rows_listed_with_their_numbers(self):
+        for name, job in self.jobs.items():
+            bad = [i + 1 for i, e in enumerate(self.expected[:job.get("count", 100)]) if e is None]
+            result = self.results[name]
+            with self.subTest(source=name):
+                self.assertTrue(result["refusedShown"])
+                self.assertEqual([r["row"] for r in result["refused"]],
+                                 [b + job["rowOffset"] for b in bad])
+                self.assertEqual(result["error"], "")
+                if len(bad) < 3:
+                    continue
+                reasons = [r["reason"] for r in result["refused"]]
+                self.assertRegex(reasons[0], r"column \d+: check digit '\d' of the GTIN-\d+ is wrong, "
+                                             r"expected '\d'")
+                self.assertRegex(reasons[1], r"column 6: 'O' is not a digit 0-9")
+                self.assertRegex(reasons[2], r"\d+ digits: a GTIN has 8, 12, 13 or 14 digits")
+                self.assertEqual(result["error"], "")
+
+    def test_every_label_decodes_in_sheet_order_at_its_place(self):
+        for name, job in self.jobs.items():
+            wanted = [e for e in self.expected[:job.get("count", 100)] if e is not None]
+            with self.subTest(source=name), tempfile.TemporaryDirectory() as tmp:
+                folder = Path(tmp)
+                pages = [Image.open(p).convert("L") for p in rasterise(self.results[name]["pdf"], folder)]
+                first = job["firstLabel"] - 1
+                template = job.get("template") or glabels.SHEET_TEMPLATES[job["sheet"]]
+                t = glabels.template(*template)
+                per_sheet = t["columns"] * t["rows"]
+                self.assertEqual(len(pages), (first + len(wanted) - 1) // per_sheet + 1)
+                crops, places = [], []
+                for i, gtin14 in enumerate(wanted):
+                    crop, centre, origin = label_crop(pages, template, first + i)
+                    self.assertIsNotNone(crop, f"label {i + 1} ({gtin14}) has no page")
+                    path = folder / f"label-{i:03}.png"
+                    crop.save(path)
+                    crops.append(path)
+                    places.append((crop, centre, origin))
+                zbar = zbar_read(crops)
+                for i, gtin14 in enumerate(wanted):
+                    crop, (cx, cy), (ox, oy) = places[i]
+                    where = f"{name}: label {i + 1} at position {first + i + 1}"
+                    self.assertEqual(zbar[crops[i].name], [gtin14], f"{where}: zbar")
+                    read = zxingcpp.read_barcode(crop)
+                    self.assertIsNotNone(read, f"{where}: zxing-cpp reads nothing")
+                    self.assertEqual((read.format.name, read.text), ("ITF", gtin14), where)
+                    frame = frame_of(crop)
+                    self.assertIsNotNone(frame, f"{where}: no frame")
+                    left, top, right, bottom = (v / PX_PER_MM for v in frame)
+                    self.assertAlmostEqual(right - left, FRAME_MM[0], delta=TOLERANCE_MM, msg=where)
+                    self.assertAlmostEqual(bottom - top, FRAME_MM[1], delta=TOLERANCE_MM, msg=where)
+                    # The symbol (frame and text) is centred: the frame's centre is half the
+                    # text band above the label's.
+                    self.assertAlmostEqual(ox + (left + right) / 2, cx, delta=TOLERANCE_MM, msg=where)
+                    self.assertAlmostEqual(oy + (top + bottom) / 2,
+                                           cy - (self.symbol_height - FRAME_MM[1]) / 2,
+                                           delta=TOLERANCE_MM, msg=where)
+                # The labels before the first one and after the last are blank.
+                for index in [*range(first), first + len(wanted)]:
+                    crop, _, _ = label_crop(pages, template, index)
+                    if crop is not None:
+                        self.assertEqual(crop.getextrema()[0] > 200, True,
+                                         f"{name}: label position {index + 1} is not blank")
+
+    def test_module_too_large_names_the_sizes_that_fit(self):
+        error = self.results["too-large"]["error"]
+        self.assertRegex(error, r"a module of 0\.8 mm makes a symbol of [\d.]+ × [\d.]+ mm, larger "
+                                r"than the label of 105 × 48 mm: modules from 0\.25 to 0\.5\d+ mm fit")
+        self.assertEqual(self.results["too-large"]["previewLabels"], 0)
+
+    def test_usable_with_the_keyboard_alone(self):
+        order = self.results["keyboard"]["tabOrder"]
+        self.assertEqual(order, ["lang-fr", "lang-en", "codes", "file", "input-gtin", "indicator",
+                                 "sheet", "first", "module", "make"])
+        self.assertEqual(self.results["keyboard"]["language"], "fr")
+
+    def test_french_and_english(self):
+        self.assertEqual((self.results["paste"]["language"], self.results["paste"]["make"]),
+                         ("en", "Make the PDF"))
+        self.assertEqual((self.results["csv"]["language"], self.results["csv"]["make"]),
+                         ("fr", "Créer le PDF"))
+        self.assertRegex(self.results["csv"]["summary"], r"^97 étiquettes sur 9 planches, 3 lignes refusées")
+        self.assertRegex(self.results["paste"]["summary"], r"^97 labels on 13 sheets, 3 rows refused")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

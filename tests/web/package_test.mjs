@@ -1,0 +1,144 @@
+// The package's functions beyond what the comparison with itfcode covers: the errors they throw,
+// the elements and layout against the symbology, the label sheet's rows, positions and checks.
+// Run with node --test; CODBAR_PACKAGE_INDEX names the assembled package's index.js.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+const itf = await import(pathToFileURL(process.env.CODBAR_PACKAGE_INDEX).href);
+
+describe('encode, checkDigit, gtin14', () => {
+    it('give the code string, the check digit and the GTIN-14', () => {
+        assert.equal(itf.encode('1234567', { check: true }), 'É-CYgÊ');
+        assert.equal(itf.encode(''), '');
+        assert.equal(itf.checkDigit('1234567'), '0');
+        assert.equal(itf.checkDigit('0001234567890'), '5');
+        assert.equal(itf.gtin14('4006381333931'), '04006381333931');
+        assert.equal(itf.gtin14('4006381333931', 1), '14006381333938');
+        assert.equal(itf.gtin14('96385074'), '00000096385074');
+    });
+
+    const refusals = [
+        ['encode odd count', () => itf.encode('123'), 0, /^3 digits, an odd number/],
+        ['encode a letter', () => itf.encode('12a4'), 3, /^'a' is not a digit 0-9$/],
+        ['encode non-ASCII', () => itf.encode('12é4'), 3, /^'é' \(U\+00E9\) is not a digit 0-9$/],
+        ['checkDigit empty', () => itf.checkDigit(''), 0, /^no digits$/],
+        ['checkDigit a control', () => itf.checkDigit('1\t2'), 2, /^U\+0009 \(control\) is not a digit 0-9$/],
+        ['gtin14 wrong check digit', () => itf.gtin14('4006381333932'), 13, /check digit '2' of the GTIN-13 is wrong, expected '1'/],
+        ['gtin14 indicator on a GTIN-14', () => itf.gtin14('14006381333938', 2), 0, /GTIN-14/],
+        ['gtin14 indicator 9', () => itf.gtin14('4006381333931', 9), 0, /the indicator is a digit 0-8, not 9/],
+        ['gtin14 empty', () => itf.gtin14(''), 0, /^no digits$/],
+        ['elements odd count', () => itf.elements('1'), 0, /^1 digit, an odd number/],
+    ];
+    for (const [name, call, column, reason] of refusals) {
+        it(`throws a RefusedError: ${name}`, () => {
+            assert.throws(call, (e) => {
+                assert.ok(e instanceof itf.RefusedError && e instanceof Error);
+                assert.equal(e.column, column);
+                assert.match(e.reason, reason);
+                assert.equal(e.message, column > 0 ? `column ${column}: ${e.reason}` : e.reason);
+                return true;
+            });
+        });
+    }
+
+    it('refuses what is no string or no indicator with a TypeError or RangeError', () => {
+        assert.throws(() => itf.encode(1234), TypeError);
+        assert.throws(() => itf.gtin14('4006381333931', 1.5), RangeError);
+        assert.throws(() => itf.encode('12', { mode: 'ean' }), RangeError);
+    });
+});
+
+describe('elements and layOutSymbol', () => {
+    it('interleave the bars of the first digit with the spaces of the second, in the frame of start and stop', () => {
+        // 1 = W N N N W (bars), 2 = N W N N W (spaces); start N N N N, stop W N N.
+        assert.deepEqual(itf.elements('12'), [1, 1, 1, 1, 3, 1, 1, 3, 1, 1, 1, 1, 3, 3, 3, 1, 1]);
+        assert.deepEqual(itf.elements('1', { check: true }), itf.elements('17'));
+    });
+
+    it('puts the bars where the elements say, inside the quiet zones and the frame', () => {
+        const digits = '00012345678905';
+        const layout = itf.layOutSymbol(digits, { moduleMm: 0.495 });
+        const widths = itf.elements(digits);
+        let x = layout.bearers[2].width + 11;
+        const expected = [];
+        widths.forEach((w, i) => {
+            if (i % 2 === 0) expected.push([x, w]);
+            x += w;
+        });
+        assert.deepEqual(layout.bars.map((b) => [b.x, b.width]), expected);
+        assert.equal(x + 11 + layout.bearers[3].width, layout.width);
+        assert.equal(layout.bearers.length, 4);
+        assert.deepEqual(layout.digits.map((d) => d.digit).join(''), digits);
+        // GS1's 31.75 mm of bar at least.
+        assert.ok(layout.bars[0].height * 0.495 >= 31.75);
+    });
+
+    it('draws a plain symbol without frame or text when asked', () => {
+        const layout = itf.layOutSymbol('1234', { itf14: false });
+        assert.equal(layout.bearers.length, 0);
+        assert.equal(layout.digits.length, 0);
+        assert.throws(() => itf.layOutSymbol('123'), itf.RefusedError);
+        assert.throws(() => itf.layOutSymbol('1234', { moduleMm: 0 }), RangeError);
+    });
+
+    it('gives each digit outline as closed contours', () => {
+        for (let d = 0; d < 10; ++d) {
+            const outline = itf.digitOutline(d);
+            assert.equal(outline[0].op, 'M');
+            assert.equal(outline.at(-1).op, 'Z');
+        }
+        assert.throws(() => itf.digitOutline('x'), RangeError);
+    });
+});
+
+describe('label sheets', () => {
+    it('label the accepted rows in order and list the refused ones with their rows', async () => {
+        const rows = ['4006381333931', '', '4006381333932', { row: 40, text: '96385074' }, 'x'];
+        const result = await itf.labelSheet({ gtins: rows, sheet: 'avery-l7165', firstLabel: 8 });
+        assert.deepEqual(result.labels, [{ row: 1, gtin14: '04006381333931' }, { row: 40, gtin14: '00000096385074' }]);
+        assert.deepEqual(result.refused.map((r) => [r.row, r.column]), [[3, 13], [5, 1]]);
+        assert.equal(result.blank, 1);
+        // Position 8 is the last of the first sheet: the second label starts a sheet.
+        assert.equal(result.sheets, 2);
+        assert.equal(new TextDecoder().decode(result.pdf.subarray(0, 5)), '%PDF-');
+        assert.deepEqual(itf.labelPlace(itf.sheetById('avery-l7165'), 9), { page: 1, x: 4.65 + 101.6, y: 13.1 });
+    });
+
+    it('takes 13 digits without their check digit in itf14 input', () => {
+        const { labels, refused } = itf.checkRows(['0001234567890', '40063813339310'], { input: 'itf14' });
+        assert.deepEqual(labels.map((l) => l.gtin14), ['00012345678905']);
+        assert.match(refused[0].reason, /^column 14: check digit '0' is wrong, expected '4'$/);
+    });
+
+    it('refuses a module that does not fit the label, naming the modules that do', () => {
+        let largest;
+        assert.throws(() => itf.checkModule('herma-4457', 0.8), (e) => {
+            largest = Number(/larger than the label of 105 × 48 mm: modules from 0.25 to (0\.\d+) mm fit$/.exec(e.message)[1]);
+            return true;
+        });
+        // The largest module said fits, and a thousandth more does not.
+        const size = itf.checkModule('herma-4457', largest);
+        assert.ok(size.height <= 48 && size.width <= 105);
+        assert.throws(() => itf.checkModule('herma-4457', largest + 0.001), RangeError);
+        assert.throws(() => itf.checkModule('avery-l7165', 1.2), /the module is 0.25 to 1.016 mm/);
+        const tiny = { pageWidth: 100, pageHeight: 100, left: 0, top: 0, labelWidth: 40, labelHeight: 30, pitchX: 40, pitchY: 30, columns: 1, rows: 1 };
+        assert.throws(() => itf.checkModule(tiny, 0.495), /no module from 0.25 mm fits/);
+    });
+
+    it('checks a custom sheet field by field and a first label position', async () => {
+        const fields = { pageWidth: 210, pageHeight: 297, left: 0, top: 0, labelWidth: 105, labelHeight: 74.25, pitchX: 105, pitchY: 74.25, columns: 2, rows: 4 };
+        assert.equal(itf.customSheet(fields).rows, 4);
+        const wrong = [
+            [{ labelWidth: 0 }, /: labelWidth: 0 is not a length over 0 mm/],
+            [{ columns: 2.5 }, /: columns: 2.5 is not a whole number from 1/],
+            [{ left: -1 }, /: left: -1 is not a length from 0 mm/],
+            [{ pitchX: 100 }, /: pitchX: 100 mm is less than the label's width/],
+            [{ rows: 5 }, /: rows: the labels end 371.3 mm from the top edge, past the page's height of 297 mm/],
+            [{ top: 'a' }, /: top: a is not a length from 0 mm/],
+        ];
+        for (const [change, message] of wrong) assert.throws(() => itf.customSheet({ ...fields, ...change }), message);
+        await assert.rejects(itf.labelSheet({ gtins: [], sheet: fields, firstLabel: 9 }), /firstLabel: a position from 1 to 8/);
+        await assert.rejects(itf.labelSheet({ gtins: [], sheet: 'no-such-sheet' }), /unknown label sheet "no-such-sheet"/);
+    });
+});

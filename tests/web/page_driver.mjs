@@ -1,0 +1,99 @@
+// Drives the label page in Debian's Chromium (Playwright, no browser of its own) as a user would:
+// opens it from file://, pastes the codes or opens a file, chooses the column, the sheet, the
+// first label and the module with the keyboard where a user would type, clicks "Make the PDF"
+// and saves the download. Prints what the page showed as JSON, one entry a job.
+// Usage: node page_driver.mjs PAGE.html JOBS.json
+//   a job: { name, lang, text | file, column, sheet, firstLabel, moduleMm, input, indicator,
+//            pdf, screenshot }
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
+
+// playwright-core from the page's locked packages (web/node_modules).
+const { chromium } = createRequire(new URL('../../web/package.json', import.meta.url))('playwright-core');
+
+const [pagePath, jobsPath] = process.argv.slice(2);
+const jobs = JSON.parse(readFileSync(jobsPath, 'utf8'));
+
+function chromiumPath() {
+    for (const name of ['chromium', 'chromium-browser']) {
+        try {
+            return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+        } catch {
+            // not this name
+        }
+    }
+    throw new Error('no chromium on PATH');
+}
+
+const browser = await chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
+const results = [];
+try {
+    for (const job of jobs) {
+        const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 1000 }, locale: job.lang === 'fr' ? 'fr-FR' : 'en-US' });
+        const page = await context.newPage();
+        const errors = [];
+        page.on('pageerror', (e) => errors.push(e.message));
+        await page.goto(pathToFileURL(pagePath).href);
+        await page.waitForSelector('body[data-ready="true"]');
+        if (job.tabOrder) {
+            // The controls a Tab reaches from the start of the page, in order, up to the button.
+            const order = [];
+            for (let i = 0; i < 40 && order.at(-1) !== 'make'; ++i) {
+                await page.keyboard.press('Tab');
+                order.push(await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName));
+            }
+            // Space on the focused French button switches the language.
+            await page.focus('#lang-fr');
+            await page.keyboard.press('Space');
+            results.push({ name: job.name, tabOrder: order, language: await page.getAttribute('html', 'lang'), pageErrors: errors });
+            await context.close();
+            continue;
+        }
+        if (job.text !== undefined) {
+            await page.fill('#codes', job.text);
+        } else {
+            await page.setInputFiles('#file', job.file);
+            await page.waitForSelector('#file-options:not([hidden])');
+            if (job.column !== undefined) await page.selectOption('#column', { label: job.column });
+        }
+        if (job.input) await page.check(`#input-${job.input}`);
+        if (job.indicator !== undefined) await page.selectOption('#indicator', String(job.indicator));
+        await page.selectOption('#sheet', job.sheet);
+        if (job.custom) {
+            for (const [field, value] of Object.entries(job.custom)) await page.fill(`#c-${field}`, String(value));
+        }
+        // The first label and the module typed, as from the keyboard.
+        await page.focus('#first');
+        await page.keyboard.press('Control+A');
+        await page.keyboard.type(String(job.firstLabel ?? 1));
+        await page.focus('#module');
+        await page.keyboard.press('Control+A');
+        await page.keyboard.type(String(job.moduleMm ?? 0.495));
+        const result = { name: job.name };
+        if (job.pdf) {
+            const download = page.waitForEvent('download', { timeout: 120000 });
+            // Enter on the focused field submits the form.
+            await page.keyboard.press('Enter');
+            const file = await download;
+            await file.saveAs(job.pdf);
+            result.pdf = job.pdf;
+            result.milliseconds = Number(await page.getAttribute('body', 'data-pdf-milliseconds'));
+        }
+        result.refused = await page.$$eval('#refused tbody tr', (rows) => rows.map((tr) => ({ row: Number(tr.cells[0].textContent), reason: tr.cells[1].textContent })));
+        result.refusedShown = !(await page.$eval('#refused-block', (e) => e.hidden));
+        result.summary = await page.textContent('#summary');
+        result.error = await page.textContent('#error');
+        result.language = await page.getAttribute('html', 'lang');
+        result.make = await page.textContent('#make');
+        result.previewLabels = await page.$$eval('#preview svg > g', (g) => g.length);
+        if (job.screenshot) await page.screenshot({ path: job.screenshot, fullPage: true });
+        result.pageErrors = errors;
+        results.push(result);
+        await context.close();
+    }
+} finally {
+    await browser.close();
+}
+console.log(JSON.stringify(results, null, 1));

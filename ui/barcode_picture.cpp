@@ -1,0 +1,142 @@
+#include "barcode_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "png_writer.h"
+#include "raster.h"
+#include "symbol_layout.h"
+
+namespace codbar {
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+// The metafile's logical unit: a micrometre, so that every edge of a module of 0.33 or
+// 0.495 mm falls on a whole unit.
+constexpr double kUnitsPerMm = 1000;
+
+int Units(double modules, double moduleMm) {
+    return static_cast<int>(std::lround(modules * moduleMm * kUnitsPerMm));
+}
+
+// Fills the rectangles in one record. A polygon fills exactly the pixels between its edges on
+// any device; Rectangle() with no pen would leave out one device pixel on the right and bottom,
+// a quarter of a narrow bar at 300 dpi.
+void FillRectangles(HDC dc, const std::vector<RECT>& rects) {
+    std::vector<POINT> corners;
+    corners.reserve(4 * rects.size());
+    for (const RECT& r : rects) {
+        corners.insert(
+            corners.end(),
+            {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}});
+    }
+    const std::vector<INT> counts(rects.size(), 4);
+    PolyPolygon(dc, corners.data(), counts.data(), static_cast<int>(counts.size()));
+}
+
+UniqueEnhMetaFile DrawMetafile(std::string_view digits, const itf::SymbolLayout& layout) {
+    const double moduleMm = layout.moduleMm;
+    const int width = Units(layout.width, moduleMm);
+    const int height = Units(layout.height, moduleMm);
+    // The frame, in 0.01 mm, is the size the picture is pasted at.
+    const RECT frame{0, 0, static_cast<LONG>(std::lround(width / (kUnitsPerMm / 100))),
+                     static_cast<LONG>(std::lround(height / (kUnitsPerMm / 100)))};
+    const std::wstring description =
+        L"Codbar" + std::wstring(1, L'\0') + L"ITF " + std::wstring(digits.begin(), digits.end());
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, description.c_str());
+    if (!dc) {
+        return UniqueEnhMetaFile();
+    }
+    // Logical units of a micrometre on the reference device (the screen), whatever its pixels.
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, GetDeviceCaps(dc, HORZSIZE) * static_cast<int>(kUnitsPerMm),
+                   GetDeviceCaps(dc, VERTSIZE) * static_cast<int>(kUnitsPerMm), nullptr);
+    SetViewportExtEx(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), nullptr);
+    SetPolyFillMode(dc, WINDING);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+
+    // White under the quiet zones, so that they stay light on a coloured slide or page.
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    FillRectangles(dc, {RECT{0, 0, width, height}});
+
+    std::vector<RECT> bars;
+    bars.reserve(layout.bars.size());
+    for (const itf::LayoutRect& bar : layout.bars) {
+        bars.push_back(RECT{Units(bar.x, moduleMm), Units(bar.y, moduleMm),
+                            Units(bar.x + bar.width, moduleMm),
+                            Units(bar.y + bar.height, moduleMm)});
+    }
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    FillRectangles(dc, bars);
+    return UniqueEnhMetaFile(CloseEnhMetaFile(dc));
+}
+
+// A packed DIB of the raster: 1 bit a pixel, palette white then black, rows bottom-up; a pixel
+// darker than middle grey is black, as in the 1-bit PNG.
+std::vector<std::uint8_t> PackDib(const itf::Raster& raster, LONG pixelsPerMetre) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = raster.width;
+    header.biHeight = raster.height;
+    header.biPlanes = 1;
+    header.biBitCount = 1;
+    header.biCompression = BI_RGB;
+    header.biXPelsPerMeter = header.biYPelsPerMeter = pixelsPerMetre;
+    header.biClrUsed = header.biClrImportant = 2;
+    const RGBQUAD palette[2] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+
+    const std::size_t stride = ((static_cast<std::size_t>(raster.width) + 31) / 32) * 4;
+    header.biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(raster.height));
+    std::vector<std::uint8_t> dib(sizeof(header) + sizeof(palette) + header.biSizeImage, 0);
+    std::memcpy(dib.data(), &header, sizeof(header));
+    std::memcpy(dib.data() + sizeof(header), palette, sizeof(palette));
+    std::uint8_t* rows = dib.data() + sizeof(header) + sizeof(palette);
+    for (int y = 0; y < raster.height; ++y) {
+        std::uint8_t* row = rows + stride * static_cast<std::size_t>(raster.height - 1 - y);
+        for (int x = 0; x < raster.width; ++x) {
+            if (raster.At(x, y) < 128) {
+                row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+        }
+    }
+    return dib;
+}
+
+}  // namespace
+
+int BitmapDotsPerModule(double moduleMm) {
+    const double inches = moduleMm / kMmPerInch;
+    int dots = std::max(1, static_cast<int>(std::lround(inches * kBitmapTargetDpi)));
+    while (dots / inches < kBitmapMinimumDpi) {
+        ++dots;
+    }
+    return dots;
+}
+
+BarcodePicture DrawBarcodePicture(std::string_view digits) {
+    // The plain symbol the preview shows: no frame, no text, the images' bar height.
+    itf::SymbolStyle style;
+    style.moduleMm = kPictureModuleMm;
+    const itf::SymbolLayout layout = itf::LayOutSymbol(digits, style);
+    if (layout.empty()) {
+        return {};
+    }
+    const int dots = BitmapDotsPerModule(kPictureModuleMm);
+    // The resolution a PNG stores is a whole number of dots an inch: 616 for 8 dots of 0.33 mm
+    // gives a module of 0.3299 mm, near enough.
+    const int dpi = static_cast<int>(std::lround(dots / (kPictureModuleMm / kMmPerInch)));
+    const itf::Raster raster = itf::DrawRaster(layout, dots);
+    const std::string png = itf::PngImage(raster, itf::PngDepth::kOneBit, dpi);
+
+    BarcodePicture picture;
+    picture.metafile = DrawMetafile(digits, layout);
+    picture.png.assign(png.begin(), png.end());
+    // As the PNG's pHYs has it.
+    picture.dib = PackDib(raster, static_cast<LONG>(std::lround(dpi / (kMmPerInch / 1000))));
+    return picture;
+}
+
+}  // namespace codbar

@@ -1,0 +1,156 @@
+// Types of barlab-itf: the Interleaved 2 of 5 encoder (WebAssembly) and sheets of ITF-14 labels.
+
+/** A text the encoder refused, with the reason and the column (from 1; 0 for the whole text) that itfcode gives. */
+export class RefusedError extends Error {
+    readonly name: 'RefusedError';
+    readonly reason: string;
+    readonly column: number;
+    constructor(reason: string, column: number);
+}
+
+/** How a text is checked, as itfcode's options: the digits as given, --check, --itf14, --gtin. */
+export type Mode = 'plain' | 'check' | 'itf14' | 'gtin';
+
+export type LineResult =
+    | { status: 'blank' }
+    | { status: 'encoded'; code: string; digits: string }
+    | { status: 'refused'; reason: string; column: number };
+
+export interface EncodeOptions {
+    /** Append the modulo-10 check digit (an odd number of digits). */
+    check?: boolean;
+    /** Another of itfcode's modes instead; `check` is then not looked at. */
+    mode?: Mode;
+    /** For mode 'gtin': the indicator digit 0-8 before a GTIN-8, -12 or -13. */
+    indicator?: number;
+}
+
+/** The code string of `digits` for the Barlab ITF fonts: start, one character a pair, stop; '' for ''. Throws RefusedError. */
+export function encode(digits: string, options?: EncodeOptions): string;
+/** One text checked and encoded as itfcode does a line, without throwing. */
+export function encodeLine(text: string, mode?: Mode, indicator?: number): LineResult;
+/** The modulo-10 check digit (weight 3 on the rightmost digit) of any number of digits. Throws RefusedError. */
+export function checkDigit(digits: string): string;
+/** The GTIN-14 of a GTIN-8, -12, -13 or -14 (its check digit verified), behind `indicator` when given, as itfcode --gtin. Throws RefusedError. */
+export function gtin14(gtin: string, indicator?: number): string;
+/** gtin14 without throwing; `digits` of an encoded result is the GTIN-14. */
+export function gtin14Line(gtin: string, indicator?: number): LineResult;
+/** The widths in modules (1 narrow, 3 wide) of the bars and spaces, bar first, from start to stop. Throws RefusedError. */
+export function elements(digits: string, options?: EncodeOptions): number[];
+
+export interface Rect {
+    x: number;
+    y: number;
+    width: number;
+    height: number;
+}
+
+export interface SymbolLayout {
+    moduleMm: number;
+    /** The whole symbol with its light margins, in modules. */
+    width: number;
+    height: number;
+    /** Dark rectangles in modules, x to the right and y downwards from the top left corner. */
+    bars: Rect[];
+    /** Top, bottom, left, right; none without the frame. */
+    bearers: Rect[];
+    /** The clear text: digitOutline(digit) scaled by digitScale, its origin at (x, baseline). */
+    digits: { digit: string; x: number; baseline: number }[];
+    digitScale: number;
+    textTop: number;
+    textHeight: number;
+}
+
+export interface LayoutOptions {
+    moduleMm?: number;
+    /** An ITF-14 as GS1 asks it (frame, quiet zones, bar height, text); the default. */
+    itf14?: boolean;
+    bearer?: boolean;
+    text?: boolean;
+}
+
+/** The geometry of the symbol of an even number of digits (check digit included). Throws RefusedError or RangeError. */
+export function layOutSymbol(digits: string, options?: LayoutOptions): SymbolLayout;
+
+export interface OutlineCommand {
+    op: 'M' | 'L' | 'C' | 'Z';
+    /** [x, y] in font units, y upwards: one for M and L, a cubic's two control points and its end for C. */
+    points: [number, number][];
+}
+
+/** The OCR-B outline of a digit 0-9, filled with the nonzero rule. */
+export function digitOutline(digit: number | string): OutlineCommand[];
+
+/** A label sheet in mm: the page, the first label's top left corner, the label, the pitch, the counts. */
+export interface Sheet {
+    id: string;
+    name: string;
+    paper: string;
+    pageWidth: number;
+    pageHeight: number;
+    left: number;
+    top: number;
+    labelWidth: number;
+    labelHeight: number;
+    pitchX: number;
+    pitchY: number;
+    columns: number;
+    rows: number;
+}
+
+export type SheetFields = Omit<Sheet, 'id' | 'name' | 'paper'> & { name?: string };
+
+/** The label sheets offered (A4 and US Letter sheets that hold an ITF-14 label). */
+export const sheets: readonly Sheet[];
+export function sheetById(id: string): Sheet | undefined;
+/** A custom sheet, checked: a RangeError names the field that is wrong. */
+export function customSheet(fields: SheetFields | Record<keyof SheetFields, number | string>): Sheet;
+
+export const kModuleRangeMm: { readonly least: number; readonly usual: number; readonly most: number };
+/** The size in mm of the ITF-14 at `moduleMm`, or a RangeError that says which modules fit the sheet's labels. */
+export function checkModule(sheet: string | Sheet | SheetFields, moduleMm: number): { width: number; height: number };
+
+export type Row = string | { row: number; text: string };
+
+export interface Refusal {
+    row: number;
+    column: number;
+    /** The reason with its column, as itfcode words it, e.g. "column 6: 'O' is not a digit 0-9". */
+    reason: string;
+}
+
+export interface RowOptions {
+    /** 'gtin' (the default): GTIN-8, -12, -13 or -14 as itfcode --gtin; 'itf14': 13 digits or 14 with the check digit, as itfcode --itf14. */
+    input?: 'gtin' | 'itf14';
+    indicator?: number;
+}
+
+/** The GTIN-14 of every accepted row, in order, the rows refused and the count of blank rows. */
+export function checkRows(gtins: Row[], options?: RowOptions): { labels: { row: number; gtin14: string }[]; refused: Refusal[]; blank: number };
+
+/** Where label `index` (from 0, the skipped positions included) goes: its sheet (from 0) and its top left corner in mm. */
+export function labelPlace(sheet: Sheet, index: number): { page: number; x: number; y: number };
+
+export interface LabelSheetOptions extends RowOptions {
+    gtins: Row[];
+    /** The id of one of `sheets`, or a custom sheet's dimensions. */
+    sheet: string | Sheet | SheetFields;
+    /** The module in mm, 0.25 to 1.016; 0.495 by default. */
+    moduleMm?: number;
+    /** The first free label position on the first sheet, from 1 (top left, row by row). */
+    firstLabel?: number;
+    /** The PDF's title. */
+    title?: string;
+}
+
+export interface LabelSheetResult {
+    /** The PDF's bytes. */
+    pdf: Uint8Array;
+    refused: Refusal[];
+    labels: { row: number; gtin14: string }[];
+    blank: number;
+    sheets: number;
+}
+
+/** A PDF of ITF-14 labels, one for each accepted row, in order. Rejects with a RangeError for a sheet, module or position that cannot be used. */
+export function labelSheet(options: LabelSheetOptions): Promise<LabelSheetResult>;
