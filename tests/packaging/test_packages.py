@@ -452,6 +452,13 @@ def check_zip(checks, manifest, args):
         checks.expect(workbook in members, "%s is not in the zip" % workbook)
     checks.expect(any(s["target"] == "itf-codes.xlsx" for s in manifest["shortcuts"]),
                   "no Start-menu shortcut to itf-codes.xlsx")
+    # The label page and the JavaScript package, from the wasm build.
+    web = [n for n in members if n.startswith("web/")]
+    checks.expect("web/label-sheets.html" in web and
+                  any(re.fullmatch(r"web/barlab-itf-[\d.]+\.tgz", n) for n in web),
+                  "the label page or the JavaScript package is not in the zip's web/: %s" % web)
+    checks.expect(any(s["target"] == "web\\label-sheets.html" for s in manifest["shortcuts"]),
+                  "no Start-menu shortcut to web\\label-sheets.html")
 
     # In step with the build: the programs and fonts the build puts in bin/ are the packaged ones.
     bin_dir, resources = manifest["bin"], manifest["resources"]
