@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the encoder natively (also
-# under AddressSanitizer and UBSan), the font, and the Windows program's tests through Wine.
+# under AddressSanitizer and UBSan), the font, the JavaScript package and the label page, and the
+# Windows program's tests through Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,6 +10,14 @@ bash scripts/install-deps.sh test
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
+
+# The encoder for JavaScript, its npm package and the label page (emscripten; the npm packages of
+# web/package-lock.json), tested against the native itfcode built above and in Chromium. Before
+# the Windows build, whose packages carry the page and the package.
+(cd web && npm ci --no-audit --no-fund)
+cmake --preset wasm
+cmake --build --preset wasm
+ctest --preset wasm
 
 cmake --preset native-sanitize
 cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test image_test \

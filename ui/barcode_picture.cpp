@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "png_writer.h"
@@ -17,6 +18,13 @@ constexpr double kMmPerInch = 25.4;
 // The metafile's logical unit: a micrometre, so that every edge of a module of 0.33 or
 // 0.495 mm falls on a whole unit.
 constexpr double kUnitsPerMm = 1000;
+
+constexpr double kMaxUnits = std::numeric_limits<int>::max() / 2;
+
+// Bitmaps stop at 32,767 pixels across, the widest that 16-bit GDI coordinates reach and 450
+// digits at 8 dots a module: a copy then takes a few tens of megabytes at most, whatever the
+// input; a longer symbol is copied as a metafile and text only.
+constexpr double kMaxBitmapWidth = 32767;
 
 int Units(double modules, double moduleMm) {
     return static_cast<int>(std::lround(modules * moduleMm * kUnitsPerMm));
@@ -39,13 +47,20 @@ void FillRectangles(HDC dc, const std::vector<RECT>& rects) {
 
 UniqueEnhMetaFile DrawMetafile(std::string_view digits, const itf::SymbolLayout& layout) {
     const double moduleMm = layout.moduleMm;
+    // Coordinates are 32-bit: a symbol over two kilometres wide (some 700,000 digits) has none.
+    if (std::max(layout.width, layout.height) * moduleMm * kUnitsPerMm > kMaxUnits) {
+        return UniqueEnhMetaFile();
+    }
     const int width = Units(layout.width, moduleMm);
     const int height = Units(layout.height, moduleMm);
     // The frame, in 0.01 mm, is the size the picture is pasted at.
     const RECT frame{0, 0, static_cast<LONG>(std::lround(width / (kUnitsPerMm / 100))),
                      static_cast<LONG>(std::lround(height / (kUnitsPerMm / 100)))};
-    const std::wstring description =
-        L"Codbar" + std::wstring(1, L'\0') + L"ITF " + std::wstring(digits.begin(), digits.end());
+    // The program's name and the picture's title, each ended by a null, then one more.
+    std::wstring description = L"Codbar";
+    description += L'\0';
+    description += L"ITF " + std::wstring(digits.begin(), digits.end());
+    description += L'\0';
     HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, description.c_str());
     if (!dc) {
         return UniqueEnhMetaFile();
@@ -62,15 +77,16 @@ UniqueEnhMetaFile DrawMetafile(std::string_view digits, const itf::SymbolLayout&
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
     FillRectangles(dc, {RECT{0, 0, width, height}});
 
-    std::vector<RECT> bars;
-    bars.reserve(layout.bars.size());
-    for (const itf::LayoutRect& bar : layout.bars) {
-        bars.push_back(RECT{Units(bar.x, moduleMm), Units(bar.y, moduleMm),
-                            Units(bar.x + bar.width, moduleMm),
-                            Units(bar.y + bar.height, moduleMm)});
+    // The bars, and the bearers of a framed style.
+    std::vector<RECT> dark;
+    for (const auto* rects : {&layout.bars, &layout.bearers}) {
+        for (const itf::LayoutRect& r : *rects) {
+            dark.push_back(RECT{Units(r.x, moduleMm), Units(r.y, moduleMm),
+                                Units(r.x + r.width, moduleMm), Units(r.y + r.height, moduleMm)});
+        }
     }
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    FillRectangles(dc, bars);
+    FillRectangles(dc, dark);
     return UniqueEnhMetaFile(CloseEnhMetaFile(dc));
 }
 
@@ -105,16 +121,20 @@ std::vector<std::uint8_t> PackDib(const itf::Raster& raster, LONG pixelsPerMetre
     return dib;
 }
 
-}  // namespace
-
+// The bitmaps have the whole number of dots a module nearest to what 600 dpi would give (a
+// printer's resolution, and twice the 300 dpi office programs expect), never under 300 dpi.
 int BitmapDotsPerModule(double moduleMm) {
+    constexpr double kTargetDpi = 600;
+    constexpr double kMinimumDpi = 300;
     const double inches = moduleMm / kMmPerInch;
-    int dots = std::max(1, static_cast<int>(std::lround(inches * kBitmapTargetDpi)));
-    while (dots / inches < kBitmapMinimumDpi) {
+    int dots = std::max(1, static_cast<int>(std::lround(inches * kTargetDpi)));
+    while (dots / inches < kMinimumDpi) {
         ++dots;
     }
     return dots;
 }
+
+}  // namespace
 
 BarcodePicture DrawBarcodePicture(std::string_view digits) {
     // The plain symbol the preview shows: no frame, no text, the images' bar height.
@@ -124,15 +144,17 @@ BarcodePicture DrawBarcodePicture(std::string_view digits) {
     if (layout.empty()) {
         return {};
     }
+    BarcodePicture picture;
+    picture.metafile = DrawMetafile(digits, layout);
     const int dots = BitmapDotsPerModule(kPictureModuleMm);
+    if (layout.width * dots > kMaxBitmapWidth) {
+        return picture;
+    }
     // The resolution a PNG stores is a whole number of dots an inch: 616 for 8 dots of 0.33 mm
     // gives a module of 0.3299 mm, near enough.
     const int dpi = static_cast<int>(std::lround(dots / (kPictureModuleMm / kMmPerInch)));
     const itf::Raster raster = itf::DrawRaster(layout, dots);
     const std::string png = itf::PngImage(raster, itf::PngDepth::kOneBit, dpi);
-
-    BarcodePicture picture;
-    picture.metafile = DrawMetafile(digits, layout);
     picture.png.assign(png.begin(), png.end());
     // As the PNG's pHYs has it.
     picture.dib = PackDib(raster, static_cast<LONG>(std::lround(dpi / (kMmPerInch / 1000))));

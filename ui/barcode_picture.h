@@ -12,24 +12,19 @@
 
 namespace codbar {
 
-// The module of the pictures: the images' default for ITF, as `itfcode --svg` draws it.
+// The module of the pictures: the images' default for ITF, as `itfcode --svg` draws it. The
+// metafile has it exactly; the bitmaps have 8 dots a module and store 616 dpi.
 inline constexpr double kPictureModuleMm = 0.33;
-// The bitmaps have the whole number of dots a module nearest to what 600 dpi would give (a
-// printer's resolution, and twice the 300 dpi office programs expect), never under 300 dpi,
-// and store the resolution that keeps the module's size: 8 dots of 0.33 mm, 616 dpi.
-inline constexpr double kBitmapTargetDpi = 600;
-inline constexpr double kBitmapMinimumDpi = 300;
 
+// Each part empty when the symbol is too wide for it (the bitmaps from 452 digits on).
 struct BarcodePicture {
     UniqueEnhMetaFile metafile;     // vector, with its frame at the true size
     std::vector<std::uint8_t> png;  // 1-bit grey, pHYs
     std::vector<std::uint8_t> dib;  // packed: header, two-colour palette, rows bottom-up
 };
 
-// Dots a module for the bitmaps of a symbol with modules of `moduleMm`.
-int BitmapDotsPerModule(double moduleMm);
-
-// The pictures of `digits`, an even number of digits 0-9 (check digit included).
+// The pictures of `digits`, an even number of digits 0-9 (check digit included); none when
+// the digits are refused.
 BarcodePicture DrawBarcodePicture(std::string_view digits);
 
 }  // namespace codbar

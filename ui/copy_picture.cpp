@@ -20,9 +20,15 @@ bool CopyBarcodePicture(HWND owner, std::string_view digits, std::wstring_view c
     if (!clipboard.isOpen()) {
         return false;
     }
-    bool done = clipboard.PutEnhMetaFile(std::move(picture.metafile));
-    done = clipboard.PutBytes(pngFormat, picture.png) && done;
-    done = clipboard.PutBytes(CF_DIB, picture.dib) && done;
+    // A symbol too wide for the bitmaps goes without them.
+    bool done = true;
+    if (picture.metafile) {
+        done = clipboard.PutEnhMetaFile(std::move(picture.metafile));
+    }
+    if (!picture.png.empty()) {
+        done = clipboard.PutBytes(pngFormat, picture.png) && done;
+        done = clipboard.PutBytes(CF_DIB, picture.dib) && done;
+    }
     return clipboard.PutUnicodeText(code) && done;
 }
 

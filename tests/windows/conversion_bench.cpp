@@ -1,5 +1,6 @@
 // Time of one whole conversion in the real window: from the input box's new text to both result
-// boxes updated, then to the window repainted. Run under Wine by scripts/bench.sh.
+// boxes updated, then to the window repainted; and of Copy picture of the same symbol, drawing
+// and clipboard. Run under Wine by scripts/bench.sh.
 //   conversion_bench [digits...]   (default: 14 32766)
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "main_form.h"
+#include "resource_ids.h"
 #include "ui_driver.h"
 
 namespace {
@@ -51,11 +53,13 @@ int main(int argc, char** argv) {
     HWND input = ui.Get(codbar::ControlId::Text1);
     HWND preview = ui.Get(codbar::ControlId::label1);
 
-    std::printf("%10s %6s %14s %14s\n", "digits", "runs", "convert ms", "repaint ms");
+    std::printf("%10s %6s %14s %14s %14s\n", "digits", "runs", "convert ms", "repaint ms",
+                "picture ms");
     for (std::size_t length : lengths) {
         const int runs = length > 50'000 ? 1 : length > 1000 ? 5 : 50;
         std::vector<double> convert;
         std::vector<double> repaint;
+        std::vector<double> picture;
         for (int run = 0; run < runs; ++run) {
             const std::wstring digits = Digits(length, run);
             const auto start = Clock::now();
@@ -71,12 +75,17 @@ int main(int argc, char** argv) {
                              length);
                 return 1;
             }
+            // Copy picture as Ctrl+Shift+C gives it.
+            SendMessageW(form.hwnd(), WM_COMMAND, MAKEWPARAM(IDM_COPY_PICTURE, 1), 0);
+            const auto copied = Clock::now();
             convert.push_back(Milliseconds(converted - start));
             repaint.push_back(Milliseconds(painted - converted));
+            picture.push_back(Milliseconds(copied - painted));
             SetWindowTextW(input, L"");
             ui.Pump();
         }
-        std::printf("%10zu %6d %14.3f %14.3f\n", length, runs, Median(convert), Median(repaint));
+        std::printf("%10zu %6d %14.3f %14.3f %14.3f\n", length, runs, Median(convert),
+                    Median(repaint), Median(picture));
         std::fflush(stdout);
     }
     return 0;

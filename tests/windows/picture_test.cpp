@@ -356,29 +356,7 @@ TEST_F(PictureTest, TheMenuOpensOnTheKeyboardToo) {
     SetClipboardText(L"old text");
     SetFocus(Get(ControlId::label1));
     ui_.Pump();
-    std::vector<INPUT> keys;
-    for (WORD vk : {WORD{VK_SHIFT}, WORD{VK_F10}}) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        keys.push_back(in);
-    }
-    for (WORD vk : {WORD{VK_F10}, WORD{VK_SHIFT}}) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        in.ki.dwFlags = KEYEVENTF_KEYUP;
-        keys.push_back(in);
-    }
-    for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = 'I';
-        in.ki.dwFlags = flags;
-        keys.push_back(in);
-    }
-    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
-    ui_.Pump();
+    ui_.PressThenPress(VK_F10, {VK_SHIFT}, {'I'});
     EXPECT_THAT(PictureFormats(ReadClipboard().formats),
                 ElementsAre("EMF", "PNG", "DIB", "UnicodeText"));
     EXPECT_EQ(GetFocus(), Get(ControlId::label1)) << "the keyboard's menu leaves the focus";
@@ -517,6 +495,37 @@ INSTANTIATE_TEST_SUITE_P(Symbols, Sizes, ::testing::ValuesIn(kSymbols),
                          [](const ::testing::TestParamInfo<Symbol>& param) {
                              return std::string("Digits") + param.param.digits;
                          });
+
+// Bitmaps go up to 32,767 pixels across, 450 digits at 8 dots a module; a longer symbol is put
+// as a metafile (still at its true size) and text, whatever its length.
+TEST_F(PictureTest, ASymbolTooWideForTheBitmapsIsCopiedAsAMetafileAndText) {
+    const struct {
+        std::size_t digits;
+        std::vector<std::string> formats;
+    } cases[] = {
+        {450, {"EMF", "PNG", "DIB", "UnicodeText"}},
+        {452, {"EMF", "UnicodeText"}},
+        {32766, {"EMF", "UnicodeText"}},
+    };
+    for (const auto& c : cases) {
+        std::wstring digits(c.digits, L'0');
+        for (std::size_t i = 0; i < digits.size(); ++i)
+            digits[i] = static_cast<wchar_t>(L'0' + i % 10);
+        SetWindowTextW(Get(ControlId::Text1), digits.c_str());
+        ui_.Pump();
+        CopyPictureWithTheKeyboard();
+        const ClipboardContents clipboard = ReadClipboard();
+        EXPECT_EQ(PictureFormats(clipboard.formats), c.formats) << c.digits << " digits";
+        EXPECT_EQ(clipboard.text.size(), c.digits / 2 + 2) << c.digits << " digits";
+        const RECTL frame = ReadMetafileFacts(clipboard.metafile).header.rclFrame;
+        const double wantedMm = SymbolModules(c.digits) * kModuleMm;
+        EXPECT_NEAR((frame.right - frame.left) / 100.0, wantedMm, wantedMm * 0.01)
+            << c.digits << " digits";
+        if (!clipboard.dib.empty()) {
+            EXPECT_LE(Dib(clipboard.dib).width(), 32767);
+        }
+    }
+}
 
 // Another program gets the same pictures: the clipboard hands them across processes.
 TEST_F(PictureTest, AnotherProgramReadsTheSamePictures) {

@@ -24,6 +24,16 @@ POINT CentreOnScreen(HWND control) {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// A key pressed and let go, with modifiers held down around it.
+void PushChord(std::vector<INPUT>& inputs, WORD vk, std::initializer_list<WORD> modifiers) {
+    for (WORD m : modifiers) inputs.push_back(Key(m, false));
+    inputs.push_back(Key(vk, false));
+    inputs.push_back(Key(vk, true));
+    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) {
+        inputs.push_back(Key(*m, true));
+    }
+}
+
 }  // namespace
 
 void UiDriver::Pump() const {
@@ -67,12 +77,16 @@ void UiDriver::Type(std::wstring_view text) const {
 
 void UiDriver::Press(WORD vk, std::initializer_list<WORD> modifiers) const {
     std::vector<INPUT> inputs;
-    for (WORD m : modifiers) inputs.push_back(Key(m, false));
-    inputs.push_back(Key(vk, false));
-    inputs.push_back(Key(vk, true));
-    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) {
-        inputs.push_back(Key(*m, true));
-    }
+    PushChord(inputs, vk, modifiers);
+    Send(inputs);
+    Pump();
+}
+
+void UiDriver::PressThenPress(WORD vk, std::initializer_list<WORD> modifiers,
+                              std::initializer_list<WORD> keys) const {
+    std::vector<INPUT> inputs;
+    PushChord(inputs, vk, modifiers);
+    for (WORD key : keys) PushChord(inputs, key, {});
     Send(inputs);
     Pump();
 }
@@ -103,10 +117,7 @@ void UiDriver::RightClickThenPress(HWND control, std::initializer_list<WORD> key
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
     inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    for (WORD vk : keys) {
-        inputs.push_back(Key(vk, false));
-        inputs.push_back(Key(vk, true));
-    }
+    for (WORD key : keys) PushChord(inputs, key, {});
     Send(inputs);
     Pump();
 }

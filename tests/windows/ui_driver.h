@@ -26,9 +26,12 @@ class UiDriver {
     // A key with optional modifiers held down, e.g. Press('V', {VK_CONTROL}).
     void Press(WORD vk, std::initializer_list<WORD> modifiers = {}) const;
     void Click(HWND control) const;
-    // A right click in the middle of `control`, then `keys` pressed one after the other, all
-    // queued at once: a menu that the click opens reads them in its own loop.
-    void RightClickThenPress(HWND control, std::initializer_list<WORD> keys = {}) const;
+    // A right click in the middle of `control`, or a key with modifiers, then `keys` pressed one
+    // after the other, all queued at once: a menu that the click or the key opens reads them in
+    // its own loop.
+    void RightClickThenPress(HWND control, std::initializer_list<WORD> keys) const;
+    void PressThenPress(WORD vk, std::initializer_list<WORD> modifiers,
+                        std::initializer_list<WORD> keys) const;
     void MoveMouseOver(HWND control) const;
 
     HWND Get(ControlId id) const { return GetDlgItem(window_, static_cast<int>(id)); }
