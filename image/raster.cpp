@@ -13,7 +13,7 @@ namespace {
 // this many pixels of it.
 constexpr int kSamples = 4;
 constexpr double kCurveTolerance = 0.05;
-// A picture over this many pixels is not drawn (about 2 GB of pixels).
+// A picture over this many pixels (a gigabyte of them) is not drawn.
 constexpr double kMaxPixels = 1 << 30;
 
 struct DotRect {

@@ -37,6 +37,8 @@ test_packages=(
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(
     nsis python3 python3-fonttools python3-pefile
+    # The label page and the JavaScript package in web/ (preset wasm).
+    emscripten node-acorn
 )
 
 packages=("${run_packages[@]}")
@@ -73,7 +75,7 @@ apt_install() {
 }
 
 # Node.js 20 and npm for the JavaScript package and the page, from Debian when the machine has none.
-if [ "${1:-test}" = test ] && ! command -v npm >/dev/null; then
+if { [ "${1:-test}" = test ] || [ "${1:-test}" = package ]; } && ! command -v npm >/dev/null; then
     packages+=(nodejs npm)
 fi
 

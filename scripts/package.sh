@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Builds the setup program and the portable zip from the Windows build:
 #   build/windows/package/Codbar-<version>-win64-setup.exe and Codbar-<version>-win64.zip
-# Installs what is missing first (NSIS, fontTools, the MinGW-w64 toolchain).
+# Installs what is missing first (NSIS, fontTools, the MinGW-w64 toolchain, emscripten).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh package
+
+# The label page and the JavaScript package, which both packages carry in web/ (preset wasm).
+[ -d web/node_modules ] || (cd web && npm ci --no-audit --no-fund)
+cmake --preset wasm
+cmake --build --preset wasm --target web
 
 cmake --preset windows
 cmake --build --preset windows --target codbar_packaged_programs

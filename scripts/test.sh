@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the encoder natively (also
-# under AddressSanitizer and UBSan), the font, and the Windows program's tests through Wine.
+# under AddressSanitizer and UBSan), the font, the JavaScript package and the label page, and the
+# Windows program's tests through Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,15 +11,25 @@ cmake --preset native
 cmake --build --preset native
 ctest --preset native
 
+# The encoder for JavaScript, its npm package and the label page (emscripten; the npm packages of
+# web/package-lock.json), tested against the native itfcode built above and in Chromium. Before
+# the Windows build, whose packages carry the page and the package.
+(cd web && npm ci --no-audit --no-fund)
+cmake --preset wasm
+cmake --build --preset wasm
+ctest --preset wasm
+
 cmake --preset native-sanitize
-cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test image_test itfcode
+cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test image_test \
+    csv_reader_test decoding_and_buffers_test csv_fields_dump itfcode
 ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|itfcode\.|image\.)'
 
-# Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), then
-# itfcode's line reader and option parser for CODBAR_CLI_FUZZ_SECONDS (30) each.
+# Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), and
+# beside it itfcode's line reader, CSV reader and option parser for CODBAR_CLI_FUZZ_SECONDS (30)
+# each, side by side, so that the whole takes about a minute.
 cmake --preset fuzz
 cmake --build --preset fuzz
-ctest --preset fuzz
+ctest --preset fuzz -j 4
 
 cmake --preset windows
 cmake --build --preset windows

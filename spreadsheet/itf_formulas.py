@@ -112,7 +112,7 @@ def _padded14(cell):
 def _char(codes, value):
     """The character of a pair value; `value` is a numeric expression. One IF a run of codes."""
     offset = str(codes.pair_ranges[-1][2])
-    for first, last, run_offset in reversed(codes.pair_ranges[:-1]):
+    for _, last, run_offset in reversed(codes.pair_ranges[:-1]):
         offset = "IF(%s<%d,%d,%s)" % (value, last + 1, run_offset, offset)
     return "UNICHAR(%s+%s)" % (value, offset)
 

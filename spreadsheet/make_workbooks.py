@@ -46,6 +46,7 @@ FIXED_DATE = datetime.datetime(2026, 1, 1, 0, 0, 0)
 ZIP_DATE = (2026, 1, 1, 0, 0, 0)
 
 READY_ROWS = 500  # data rows below the header, formulas in place
+PRINT_AREA_LAST_ROW = 10000  # the .xlsx print area also follows rows added below the ready ones
 PAGE_WIDTH_CM, PAGE_HEIGHT_CM, MARGIN_CM, SIDE_MARGIN_CM = 21.0, 29.7, 1.0, 0.6
 # An .xlsx stores column widths in digits of the default font, 7 pixels in Excel; Calc reads
 # them with the digit's true width, 7.41 pixels (5.56 pt), so the columns are this much wider
@@ -207,7 +208,7 @@ def build_sheets(fonts_dir, source_dir=ROOT):
 def print_area_formula(sheet, quoted_name):
     """The .xlsx print area: the header and every row down to the last one whose first cell is
     not empty (a number or an error there prints too, with its remark)."""
-    first = "%s!$A$2:$A$%d" % (quoted_name, sheet.last_row)
+    first = "%s!$A$2:$A$%d" % (quoted_name, PRINT_AREA_LAST_ROW)
     last_row = "SUMPRODUCT(MAX(NOT(ISBLANK(%s))*ROW(%s)))" % (first, first)
     return "OFFSET(%s!$A$1,0,0,MAX(1,%s),%d)" % (quoted_name, last_row, len(sheet.columns))
 

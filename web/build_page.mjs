@@ -3,15 +3,16 @@
 // works opened from a folder (file://), where a browser loads no module from a file.
 // Usage: node build_page.mjs PACKAGE_DIR OUT.html
 import { readFile, writeFile, mkdir } from 'node:fs/promises';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as esbuild from 'esbuild';
 
-const [packageDir, out] = process.argv.slice(2);
-if (!packageDir || !out) {
+const [packageArg, outArg] = process.argv.slice(2);
+if (!packageArg || !outArg) {
     console.error('usage: node build_page.mjs PACKAGE_DIR OUT.html');
     process.exit(2);
 }
+const [packageDir, out] = [resolve(packageArg), resolve(outArg)];
 const pageDir = join(dirname(fileURLToPath(import.meta.url)), 'page');
 
 const bundle = await esbuild.build({

@@ -32,7 +32,11 @@ TEST(SymbolLayout, RefusesWhatItCannotDraw) {
         {"no digits", "", Plain()},
         {"an odd count", "123", Plain()},
         {"a letter", "12a4", Plain()},
-        {"a NUL", std::string("12\0" "4", 4), Plain()},
+        {"a NUL",
+         std::string("12\0"
+                     "4",
+                     4),
+         Plain()},
         {"a module of 0", "12", with([](auto& s) { s.moduleMm = 0; })},
         {"bars of no height", "12", with([](auto& s) { s.barHeightModules = 0; })},
         {"a negative quiet zone", "12", with([](auto& s) { s.quietZoneModules = -1; })},

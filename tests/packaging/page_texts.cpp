@@ -1,8 +1,9 @@
 // Starts a setup program and prints the texts of its first pages, as a user would read them:
 //   page_texts.exe PAGES PROGRAM [ARGUMENTS...]
 // For each of the first PAGES pages, a line "page N", then one line per visible control: its
-// text in UTF-8, prefixed with "(disabled) " when the control is greyed out. It moves to the next
-// page with the Next button (control id 1, as in every NSIS page), then ends the program.
+// text in UTF-8, prefixed with "(disabled) " when the control is greyed out and "(checked) " for
+// a ticked box or chosen radio button. It moves to the next page with the Next button (control
+// id 1, as in every NSIS page), then ends the program.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,7 +13,8 @@
 namespace {
 
 std::string Utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
     return out;
@@ -35,13 +37,22 @@ BOOL CALLBACK FindProcessWindow(HWND window, LPARAM search_address) {
 }
 
 BOOL CALLBACK AddText(HWND control, LPARAM texts_address) {
-    if (!IsWindowVisible(control)) return TRUE;
-    const int length = GetWindowTextLengthW(control);
-    if (length <= 0 || length > 400) return TRUE;  // the licence texts are left out
+    if (!IsWindowVisible(control))
+        return TRUE;
+    // WM_GETTEXT, not GetWindowText: across processes only the message reads an edit box's text.
+    const auto length = SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0 || length > 400)
+        return TRUE;  // the licence texts are left out
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    wchar_t type[16] = {};
+    GetClassNameW(control, type, 16);
+    const bool checked =
+        lstrcmpiW(type, L"Button") == 0 && SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
     auto* texts = reinterpret_cast<std::vector<std::string>*>(texts_address);
-    texts->push_back((IsWindowEnabled(control) ? "" : "(disabled) ") + Utf8(text));
+    texts->push_back(std::string(IsWindowEnabled(control) ? "" : "(disabled) ") +
+                     (checked ? "(checked) " : "") + Utf8(text));
     return TRUE;
 }
 

@@ -59,10 +59,12 @@ int wmain(int argc, wchar_t** argv) {
     CloseHandle(child.hThread);
     // Serve the broadcasts until the program has ended, and those already queued after it.
     for (;;) {
-        const DWORD woken = MsgWaitForMultipleObjects(1, &child.hProcess, FALSE, INFINITE, QS_ALLINPUT);
+        const DWORD woken =
+            MsgWaitForMultipleObjects(1, &child.hProcess, FALSE, INFINITE, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        if (woken == WAIT_OBJECT_0) break;
+        if (woken == WAIT_OBJECT_0)
+            break;
     }
     DWORD status = 1;
     GetExitCodeProcess(child.hProcess, &status);

@@ -355,9 +355,9 @@ def install(checks, manifest, args, *switches):
     return out.splitlines()
 
 
-def page_texts(args, manifest, pages, language):
-    """The texts of the setup program's first pages, run with the system language given
-    (fr_FR, en_US): a line "page N" before each page's controls."""
+def page_texts(args, manifest, pages, language, *switches):
+    """The texts of the setup program's first pages, run with the system language given (fr_FR,
+    en_US) and the switches: {page number: [line per control]}."""
     env = dict(os.environ, LANG="%s.UTF-8" % language, LC_ALL="%s.UTF-8" % language)
     if language != "en_US":
         # The language's locale, compiled into the prefix: Wine takes the system language from
@@ -368,16 +368,23 @@ def page_texts(args, manifest, pages, language):
                         os.path.join(locales, "%s.UTF-8" % language)], check=True,
                        capture_output=True)
         env["LOCPATH"] = locales
-    status, out = wine(args.page_texts, str(pages), windows_path(manifest["setup"]), env=env)
-    if status != 0:
-        return ""
-    return out
+    status, out = wine(args.page_texts, str(pages), windows_path(manifest["setup"]), *switches,
+                       env=env)
+    texts, page = {}, None
+    for line in out.splitlines() if status == 0 else []:
+        if re.fullmatch(r"page \d+", line):
+            page = texts.setdefault(int(line.split()[1]), [])
+        elif page is not None:
+            page.append(line)
+    return texts
 
 
-def expect_texts(checks, out, texts, where):
-    lines = out.splitlines()
-    for text in texts:
-        checks.expect(text in lines, "%s: no line %r in %r" % (where, text, lines))
+def expect_pages(checks, texts, expected, where):
+    """expected: {page number: [lines the page must show]}."""
+    for number, lines in expected.items():
+        shown = texts.get(number, [])
+        for line in lines:
+            checks.expect(line in shown, "%s, page %d: no line %r in %r" % (where, number, line, shown))
 
 
 def expect_hardening(checks, checker, image):
@@ -445,6 +452,13 @@ def check_zip(checks, manifest, args):
         checks.expect(workbook in members, "%s is not in the zip" % workbook)
     checks.expect(any(s["target"] == "itf-codes.xlsx" for s in manifest["shortcuts"]),
                   "no Start-menu shortcut to itf-codes.xlsx")
+    # The label page and the JavaScript package, from the wasm build.
+    web = [n for n in members if n.startswith("web/")]
+    checks.expect("web/label-sheets.html" in web and
+                  any(re.fullmatch(r"web/barlab-itf-[\d.]+\.tgz", n) for n in web),
+                  "the label page or the JavaScript package is not in the zip's web/: %s" % web)
+    checks.expect(any(s["target"] == "web\\label-sheets.html" for s in manifest["shortcuts"]),
+                  "no Start-menu shortcut to web\\label-sheets.html")
 
     # In step with the build: the programs and fonts the build puts in bin/ are the packaged ones.
     bin_dir, resources = manifest["bin"], manifest["resources"]
@@ -520,12 +534,16 @@ def set_windows_version(version):
 
 
 def check_all_users(checks, manifest, args):
-    # The pages in English, the first language, on a system in neither of the two.
-    out = page_texts(args, manifest, 3, "en_US")
-    expect_texts(checks, out, ["The programs are under the MIT licence.",
-                               "The fonts are under the SIL Open Font License 1.1.",
-                               "For &all users (administrator rights needed)",
-                               "Put itfcode (the command line) on &PATH"], "English pages")
+    # The pages in English, the first language, on a system in neither of the two; on Windows
+    # 7 for all users, in Program Files.
+    texts = page_texts(args, manifest, 4, "en_US")
+    expect_pages(checks, texts, {
+        1: ["The programs are under the MIT licence."],
+        2: ["The fonts are under the SIL Open Font License 1.1."],
+        3: ["(disabled) For &me only (no administrator rights needed)",
+            "(checked) For &all users (administrator rights needed)",
+            "Put itfcode (the command line) on &PATH"],
+        4: [r"C:\Program Files\Codbar"]}, "English pages on Windows 7")
 
     before = snapshot()
     system_path = path_value("HKLM")
@@ -589,19 +607,29 @@ def check_per_user(checks, manifest, args):
                  "exit status of a silent per-user install on Windows 7")
     expect_same_prefix(checks, before, snapshot(), "after the refused per-user install")
     # The pages in French, from the system's language; only all users is offered.
-    out = page_texts(args, manifest, 3, "fr_FR")
-    expect_texts(checks, out, [
-        "Les programmes sont sous licence MIT.",
-        "Les polices sont sous licence SIL Open Font License 1.1.",
-        "Qui utilise Codbar",
-        "(disabled) Pour &moi seulement (sans droits d'administrateur)",
-        "Pour &tous les utilisateurs (droits d'administrateur nécessaires)",
-        "Les polices pour un seul utilisateur demandent Windows 10 version 1809 ou plus récent :"
-        " sur ce Windows, installez pour tous les utilisateurs.",
-        "Mettre itfcode (la ligne de commande) dans le &PATH"], "French pages on Windows 7")
+    texts = page_texts(args, manifest, 3, "fr_FR")
+    expect_pages(checks, texts, {
+        1: ["Les programmes sont sous licence MIT."],
+        2: ["Les polices sont sous licence SIL Open Font License 1.1."],
+        3: ["Qui utilise Codbar",
+            "(disabled) Pour &moi seulement (sans droits d'administrateur)",
+            "(checked) Pour &tous les utilisateurs (droits d'administrateur nécessaires)",
+            "Les polices pour un seul utilisateur demandent Windows 10 version 1809 ou plus "
+            "récent : sur ce Windows, installez pour tous les utilisateurs.",
+            "Mettre itfcode (la ligne de commande) dans le &PATH"]}, "French pages on Windows 7")
 
     set_windows_version("win10")
     local = local_app_data()
+    # On Windows 10 for the current user by default, in its own Programs folder; /ADDTOPATH
+    # ticks the box.
+    texts = page_texts(args, manifest, 4, "fr_FR", "/ADDTOPATH")
+    expect_pages(checks, texts, {
+        3: ["(checked) Pour &moi seulement (sans droits d'administrateur)",
+            "Pour &tous les utilisateurs (droits d'administrateur nécessaires)",
+            "(checked) Mettre itfcode (la ligne de commande) dans le &PATH"],
+        4: [local + r"\Programs\Codbar"]}, "French pages on Windows 10")
+    checks.expect(not any("1809" in line for line in texts.get(3, [])),
+                  "the Windows 10 1809 notice on Windows 10")
     roaming = local.rsplit("\\", 1)[0] + r"\Roaming"
     instdir = local + r"\Programs\Codbar"
     fonts_dir = local + r"\Microsoft\Windows\Fonts"

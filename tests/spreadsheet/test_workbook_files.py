@@ -160,7 +160,8 @@ class XlsxFile(unittest.TestCase):
         for index, (sheet, (user, formulas, _)) in enumerate(LAYOUT.items()):
             area = self.book.defined_names[("_xlnm.Print_Area", str(index))]
             self.assertRegex(area, r"^OFFSET\('?%s'?!\$A\$1,0,0," % re.escape(sheet))
-            self.assertIn("$A$2:$A$%d" % (1 + READY_ROWS), area)
+            # Also rows added below the ready ones, up to 10,000.
+            self.assertIn("$A$2:$A$10000", area)
             self.assertTrue(area.endswith(",%d)" % len(user + formulas)), area)
 
     def test_unichar_is_stored_with_its_xlfn_prefix(self):

@@ -1,5 +1,6 @@
 """The label page in Chromium, from file://: 100 GTINs with three bad ones, pasted, from a CSV
-with a header and quoted fields and from an .xlsx, each on its own label sheet. The PDF saved is
+with a header and quoted fields and from an .xlsx, each on its own label sheet; some of them on a
+custom sheet, and from a web server. The PDF saved is
 rasterised at 300 dpi (pdftoppm) and every label is read with zbar and zxing-cpp: the GTIN-14s
 come in sheet order from the first label chosen, each symbol's frame is where the glabels
 template puts the label (its centre within 0.2 mm) and of its exact size, the bad rows are listed
@@ -168,6 +169,9 @@ class LabelPage(unittest.TestCase):
                                   template=("Avery", "L7169"), firstLabel=4, count=20, lang="en",
                                   rowOffset=0)
         assert abs(l7169["left"] - custom["left"]) < 0.1 and abs(l7169["top"] - custom["top"]) < 0.1
+        # The same page from a web server.
+        cls.jobs["served"] = dict(text="\n".join(cls.rows[:30]), sheet="avery-5163", served=True,
+                                  firstLabel=1, count=30, lang="en", rowOffset=0)
         jobs = [dict(name=name, pdf=str(OUT / f"{name}.pdf"), **job)
                 for name, job in cls.jobs.items()]
         jobs.append(dict(name="keyboard", tabOrder=True, lang="en"))
@@ -248,6 +252,10 @@ class LabelPage(unittest.TestCase):
         self.assertRegex(error, r"a module of 0\.8 mm makes a symbol of [\d.]+ × [\d.]+ mm, larger "
                                 r"than the label of 105 × 48 mm: modules from 0\.25 to 0\.5\d+ mm fit")
         self.assertEqual(self.results["too-large"]["previewLabels"], 0)
+
+    def test_file_and_served(self):
+        self.assertTrue(self.results["paste"]["url"].startswith("file:///"))
+        self.assertRegex(self.results["served"]["url"], r"^http://127\.0\.0\.1:\d+/label-sheets\.html$")
 
     def test_usable_with_the_keyboard_alone(self):
         order = self.results["keyboard"]["tabOrder"]

@@ -1,5 +1,5 @@
 // Drives the label page in Debian's Chromium (Playwright, no browser of its own) as a user would:
-// opens it from file://, pastes the codes or opens a file, chooses the column, the sheet, the
+// opens it from file:// (or from a server on 127.0.0.1 with `served`), pastes the codes or opens a file, chooses the column, the sheet, the
 // first label and the module with the keyboard where a user would type, clicks "Make the PDF"
 // and saves the download. Prints what the page showed as JSON, one entry a job.
 // Usage: node page_driver.mjs PAGE.html JOBS.json
@@ -7,6 +7,7 @@
 //            pdf, screenshot }
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { pathToFileURL } from 'node:url';
 
@@ -27,6 +28,19 @@ function chromiumPath() {
     throw new Error('no chromium on PATH');
 }
 
+// The page from a web server on the loopback address, for the jobs that ask for one.
+async function serve(file) {
+    const server = createServer((request, response) => {
+        if (new URL(request.url, 'http://localhost').pathname !== '/label-sheets.html') {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(readFileSync(file));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    return { server, url: `http://127.0.0.1:${server.address().port}/label-sheets.html` };
+}
+
 const browser = await chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
 const results = [];
 try {
@@ -35,7 +49,8 @@ try {
         const page = await context.newPage();
         const errors = [];
         page.on('pageerror', (e) => errors.push(e.message));
-        await page.goto(pathToFileURL(pagePath).href);
+        const served = job.served ? await serve(pagePath) : null;
+        await page.goto(served ? served.url : pathToFileURL(pagePath).href);
         await page.waitForSelector('body[data-ready="true"]');
         if (job.tabOrder) {
             // The controls a Tab reaches from the start of the page, in order, up to the button.
@@ -90,8 +105,10 @@ try {
         result.previewLabels = await page.$$eval('#preview svg > g', (g) => g.length);
         if (job.screenshot) await page.screenshot({ path: job.screenshot, fullPage: true });
         result.pageErrors = errors;
+        result.url = page.url();
         results.push(result);
         await context.close();
+        if (served) served.server.close();
     }
 } finally {
     await browser.close();

@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Checks the ITF-14 size table of the packages' README.txt (packaging/README.txt) against the
+tables the compiler sees: for each row, in French and in English, the module, bar height, frame
+and height with the text are what the font size gives (font/sizes.py, which docs/fonts.md's table
+comes from), and the text names the modules per em and the bar height in modules, so that the
+user's README cannot drift from the fonts.
+Usage: check_readme_sizes.py README.txt. Exit 0 when every row agrees, 1 otherwise.
+"""
+
+import re
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "font"))
+sys.path.insert(0, str(ROOT / "scripts"))
+import codbar_tables  # noqa: E402
+import sizes  # noqa: E402
+
+# "  0.495 mm   50.5 pt    32.2 mm    82.6 x 37.1 mm    43.5 mm", with , or . as the decimal mark.
+NUMBER = r"(\d+[.,]\d+)"
+ROW = re.compile(r"^\s+%s mm\s+%s pt\s+%s mm\s+%s x %s mm\s+%s mm\s*$" % ((NUMBER,) * 6))
+
+
+def main(argv):
+    if len(argv) != 1:
+        print(__doc__, file=sys.stderr)
+        return 2
+    try:
+        expected = {}
+        for line in sizes.table(codbar_tables.load()).splitlines()[2:]:
+            cells = [c.strip() for c in line.split("|")[1:-1]]
+            size = float(cells[0].split()[0])
+            frame = cells[4].split()
+            expected[size] = (cells[1].split()[0], cells[3].split()[0], frame[0], frame[2],
+                              cells[5].split()[0])
+    except codbar_tables.TablesError as error:
+        print("FAIL: %s" % error)
+        return 1
+
+    failures, rows = [], 0
+    text = Path(argv[0]).read_text(encoding="utf-8-sig")
+    tables = codbar_tables.load()
+    for words in ("divisée par %d" % sizes.MODULES_PER_EM, "divided by %d" % sizes.MODULES_PER_EM,
+                  "%d modules de haut" % tables["itf14_bar_modules"],
+                  "%d modules tall" % tables["itf14_bar_modules"]):
+        if words not in " ".join(text.split()):
+            failures.append("README.txt does not say '%s'" % words)
+    for number, line in enumerate(text.splitlines(), 1):
+        match = ROW.match(line)
+        if not match:
+            continue
+        rows += 1
+        module, size, bars, width, height, text = (v.replace(",", ".") for v in match.groups())
+        wanted = expected.get(float(size))
+        if wanted is None:
+            failures.append("line %d: %s pt is not a size of font/sizes.py's table" % (number, size))
+        elif (module, bars, width, height, text) != wanted:
+            failures.append("line %d: %s pt gives %s mm, bars %s mm, frame %s x %s mm, %s mm with "
+                            "the text; the line says %s" % ((number, size) + wanted + (line.strip(),)))
+    if rows < 8:
+        failures.append("%d size rows found, expected the table in both languages" % rows)
+    for failure in failures:
+        print("FAIL: %s" % failure)
+    print("%d rows agree with the tables" % rows if not failures else "%d failed checks" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
