@@ -270,6 +270,8 @@ class LabelPage(unittest.TestCase):
                          ("fr", "Créer le PDF"))
         self.assertRegex(self.results["csv"]["summary"], r"^97 étiquettes sur 9 planches, 3 lignes refusées")
         self.assertRegex(self.results["paste"]["summary"], r"^97 labels on 13 sheets, 3 rows refused")
+        self.assertRegex(self.results["served"]["summary"],
+                         r"^29 labels on 3 sheets, 1 row refused, 0 blank rows skipped\.")
 
 
 if __name__ == "__main__":

@@ -13,7 +13,10 @@ const state = { language: 'en', table: null, fileName: '' };
 
 function say(key, values = {}) {
     const text = texts[state.language][key] ?? texts.en[key];
-    return text.replace(/\{(\w+)\}/g, (_, name) => String(values[name]));
+    const singular = (n) => (state.language === 'fr' ? n < 2 : n === 1);
+    return text.replace(/\{(\w+)(?:\|([^|}]*)\|([^}]*))?\}/g, (_, name, one, many) =>
+        one === undefined ? String(values[name]) : `${values[name]} ${singular(values[name]) ? one : many}`,
+    );
 }
 
 function setLanguage(language) {

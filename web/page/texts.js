@@ -1,4 +1,5 @@
-// The page's words in French and English; {n} and the like are filled in by say().
+// The page's words in French and English. say() fills in {name} with a value, and {name|one|many}
+// with the count and the word that goes with it (French takes the singular for 0 and 1).
 export const texts = {
     en: {
         title: 'ITF-14 label sheets',
@@ -33,14 +34,14 @@ export const texts = {
         make: 'Make the PDF',
         printNote: 'Print the PDF at 100 % (“Actual size”), never “Fit to page”: the bars are at their exact size.',
         resultTitle: 'Result',
-        summary: '{labels} labels on {sheets} sheets, {refused} rows refused, {blank} blank rows skipped.',
+        summary: '{labels|label|labels} on {sheets|sheet|sheets}, {refused|row refused|rows refused}, {blank|blank row skipped|blank rows skipped}.',
         saved: 'PDF made: {file}.',
         refusedTitle: 'Rows refused (no label)',
         rowHeader: 'Row',
         reasonHeader: 'Reason',
         previewTitle: 'First sheet',
-        previewAlt: 'Preview of the first sheet: {n} labels',
-        fileRead: '{file}: {rows} rows read.',
+        previewAlt: 'Preview of the first sheet: {n|label|labels}',
+        fileRead: '{file}: {rows|row|rows} read.',
         fileError: '{file} cannot be read: {reason}',
         columnName: 'Column {n}',
         noCodes: 'No code to label: paste or open some first.',
@@ -78,14 +79,14 @@ export const texts = {
         make: 'Créer le PDF',
         printNote: "Imprimez le PDF à 100 % (« Taille réelle »), jamais « Ajuster à la page » : les barres sont à leur taille exacte.",
         resultTitle: 'Résultat',
-        summary: '{labels} étiquettes sur {sheets} planches, {refused} lignes refusées, {blank} lignes vides ignorées.',
+        summary: '{labels|étiquette|étiquettes} sur {sheets|planche|planches}, {refused|ligne refusée|lignes refusées}, {blank|ligne vide ignorée|lignes vides ignorées}.',
         saved: 'PDF créé : {file}.',
         refusedTitle: 'Lignes refusées (sans étiquette)',
         rowHeader: 'Ligne',
         reasonHeader: 'Raison',
         previewTitle: 'Première planche',
-        previewAlt: 'Aperçu de la première planche : {n} étiquettes',
-        fileRead: '{file} : {rows} lignes lues.',
+        previewAlt: 'Aperçu de la première planche : {n|étiquette|étiquettes}',
+        fileRead: '{file} : {rows|ligne lue|lignes lues}.',
         fileError: '{file} ne peut pas être lu : {reason}',
         columnName: 'Colonne {n}',
         noCodes: "Aucun code à étiqueter : collez-en ou ouvrez un fichier d'abord.",
