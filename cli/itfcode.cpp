@@ -1,20 +1,22 @@
 #include "itfcode.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "code_line.h"
+#include "code_writer.h"
+#include "csv_rows.h"
 #include "image_target.h"
+#include "input_file.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output_stream.h"
 #include "platform.h"
 #include "png_image.h"
 #include "svg_image.h"
+#include "utf16_decoder.h"
 #include "version.h"
 
 namespace itfcode {
@@ -24,103 +26,6 @@ namespace {
 #define ITFCODE_STRINGIFY(x) ITFCODE_STRINGIFY2(x)
 constexpr const char kVersion[] = ITFCODE_STRINGIFY(CODBAR_VERSION_MAJOR) "." ITFCODE_STRINGIFY(
     CODBAR_VERSION_MINOR) "." ITFCODE_STRINGIFY(CODBAR_VERSION_PATCH);
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-class Encoder {
-  public:
-    Encoder(const Options& options, OutputStream& out, OutputStream& err,
-            std::vector<ImageTarget>& images)
-        : options_(options),
-          rules_{.mode = options.mode, .indicator = options.indicator},
-          roomFactor_(options.withDigits ? 3 : 1),
-          out_(out),
-          err_(err),
-          images_(images) {}
-
-    // Encodes text `number` and writes its line; `kind` is "line" or "argument". One call of
-    // EncodeLine, so that it is inlined here for every mode.
-    void Text(const char* kind, std::size_t number, std::string_view text) {
-        char* room = out_.LineRoom(CodeRoom(text.size()) * roomFactor_);
-        EncodeLine(text, rules_, out_.Charset(), room, result_);
-        switch (result_.status) {
-            case LineStatus::kBlank:
-                out_.EndLine(0);
-                break;
-            case LineStatus::kEncoded:
-                out_.EndLine(roomFactor_ != 1 ? PutDigits(room) : result_.code.size());
-                Draw(kind, number);
-                break;
-            case LineStatus::kRefused:
-                Refuse(kind, number, result_.column, result_.reason);
-                break;
-        }
-    }
-
-    // Moves the code string at `room` up and writes "digits<TAB>" in front of it; returns the
-    // length of the line. The digits (a GTIN-14, or the text and a check digit) and the tab take
-    // at most twice the code string's room, two bytes a character.
-    [[gnu::noinline]] std::size_t PutDigits(char* room) {
-        const itf::CodeCharset& charset = out_.Charset();
-        const std::size_t prefix = (result_.DigitCount() + 1) * charset['0'].length;
-        std::memmove(room + prefix, result_.code.data(), result_.code.size());
-        char* at = room;
-        const auto put = [&](char c) {
-            const itf::CodeCharacter& character = charset[static_cast<unsigned char>(c)];
-            for (unsigned k = 0; k < character.length; ++k) *at++ = character.bytes[k];
-        };
-        for (const char digit : result_.Digits()) put(digit);
-        put('\t');
-        return prefix + result_.code.size();
-    }
-
-    // Writes the empty line of a refused text and the message that says why, e.g.
-    // "line 17, column 3: 'a' is not a digit 0-9".
-    void Refuse(const char* kind, std::size_t number, std::size_t column, std::string_view reason) {
-        out_.EmptyLine();
-        std::string message = std::string(kind) + " " + std::to_string(number);
-        if (column > 0)
-            message += ", column " + std::to_string(column);
-        message += ": ";
-        message += reason;
-        err_.TextLine(message);
-        refused_ = true;
-    }
-
-    bool AnyRefused() const { return refused_; }
-
-  private:
-    // An image that is not made costs the text line nothing.
-    void Draw(const char* kind, std::size_t number) {
-        for (ImageTarget& target : images_) {
-            const ImageTarget::Drawn drawn = target.Draw(number, result_.Digits());
-            if (drawn.ok)
-                continue;
-            if (!drawn.message.empty()) {
-                err_.TextLine(std::string(kind) + " " + std::to_string(number) + ": " +
-                              drawn.message);
-            }
-            refused_ = true;
-        }
-    }
-
-    const Options& options_;
-    LineRules rules_;
-    // The room of a line in code strings' rooms: three with the digits in front (see PutDigits).
-    std::size_t roomFactor_;
-    OutputStream& out_;
-    OutputStream& err_;
-    std::vector<ImageTarget>& images_;
-    LineResult result_;
-    bool refused_ = false;
-};
-
-std::string TooLong() {
-    return "longer than " + std::to_string(kMaxTextBytes) + " bytes, the longest line taken";
-}
 
 int UsageError(const std::string& message) {
     std::string text = "itfcode: " + message + "\nTry 'itfcode --help'.\n";
@@ -132,6 +37,28 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
+// Writes the help or the version; a failed write is said with its reason.
+int PrintAndStop(const Options& options) {
+    OutputStream out(stdout, Encoding::kUtf8, false);
+    if (options.help) {
+        std::string_view usage = kUsageText;
+        usage.remove_suffix(1);  // TextLine adds the last line end
+        out.TextLine(usage);
+    } else {
+        out.TextLine(std::string("itfcode ") + kVersion);
+    }
+    if (out.Flush())
+        return kExitAllEncoded;
+    OutputStream err(stderr, Encoding::kUtf8, false);
+    err.TextLine("itfcode: standard output: " + out.Error());
+    return kExitUsage;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 }  // namespace
 
 int Run(std::span<const std::string> args) {
@@ -139,21 +66,26 @@ int Run(std::span<const std::string> args) {
     if (!parsed.error.empty())
         return UsageError(parsed.error);
     const Options& options = parsed.options;
+    if (options.help || options.version)
+        return PrintAndStop(options);
 
-    const bool interactive =
-        options.codes.empty() && !options.inputPath && platform::IsInteractive(stdin);
-    if (options.help || options.version) {
-        OutputStream out(stdout, Encoding::kUtf8, false);
-        if (options.help) {
-            std::string_view usage = kUsageText;
-            usage.remove_suffix(1);  // TextLine adds the last line end
-            out.TextLine(usage);
-        } else {
-            out.TextLine(std::string("itfcode ") + kVersion);
-        }
-        return out.Flush() ? kExitAllEncoded : kExitUsage;
+    // Everything that can be found wrong is found before a line is read or a byte written.
+    InputFile input;
+    const bool readsInput = options.codes.empty();
+    if (readsInput) {
+        if (auto error = input.Open(options.inputPath.value_or(std::string(kStandardStream))))
+            return UsageError(*error);
     }
-
+    const bool toStandardOutput = !options.outputPath || *options.outputPath == kStandardStream;
+    const std::string outputName = toStandardOutput ? "standard output" : *options.outputPath;
+    if (readsInput) {
+        // Reading one's own output never ends; writing over one's input loses it.
+        const platform::FileId in = platform::IdOf(input.Stream());
+        const platform::FileId out =
+            toStandardOutput ? platform::IdOf(stdout) : platform::IdOf(*options.outputPath);
+        if (platform::SameFile(in, out))
+            return UsageError(input.Name() + ": input file is output file");
+    }
     std::vector<ImageTarget> images;
     if (options.svgPath) {
         images.emplace_back("--svg", *options.svgPath, "svg",
@@ -172,61 +104,64 @@ int Run(std::span<const std::string> args) {
         if (auto error = target.Prepare())
             return UsageError(*error);
     }
-
-    File inputFile;
-    if (options.inputPath) {
-        inputFile.reset(platform::OpenFile(*options.inputPath, false));
-        if (!inputFile)
-            return UsageError("cannot read " + Quoted(*options.inputPath));
+    File outputFile;
+    if (!toStandardOutput) {
+        errno = 0;
+        outputFile.reset(platform::OpenFile(*options.outputPath, true));
+        if (!outputFile) {
+            return UsageError("cannot write " + Quoted(*options.outputPath) + ": " +
+                              platform::LastErrorText());
+        }
     }
 
-    OutputStream out(stdout, options.encoding, interactive);
+    const bool interactive =
+        readsInput && input.IsStandardInput() && platform::IsInteractive(stdin);
+    OutputStream out(outputFile ? outputFile.get() : stdout, options.encoding, interactive);
     OutputStream err(stderr, Encoding::kUtf8, interactive);
     for (const std::string& note : parsed.images.notes) err.TextLine("itfcode: " + note);
-    Encoder encoder(options, out, err, images);
+    CodeWriter writer(options, out, err, images);
 
     bool readFailed = false;
-    if (!options.codes.empty()) {
+    std::optional<std::string> stop;
+    if (!readsInput) {
         for (std::size_t i = 0; i < options.codes.size(); ++i) {
             const std::string& code = options.codes[i];
             if (code.size() > kMaxTextBytes) {
-                encoder.Refuse("argument", i + 1, 0, TooLong());
+                writer.Refuse({nullptr, i + 1, 0}, TooLongReason());
             } else {
-                encoder.Text("argument", i + 1, code);
+                writer.Text(nullptr, i + 1, code);
             }
         }
     } else {
-        std::FILE* input = inputFile ? inputFile.get() : stdin;
+        Utf16Decoder decoder(
+            [&input](char* buffer, std::size_t size) { return input.Read(buffer, size); });
         // A person at a terminal gets each answer at once: read what is there, not a full block.
         const std::size_t block = interactive ? 1 : std::size_t{128} << 10;
         LineReader reader(
-            [input](char* buffer, std::size_t size) -> std::ptrdiff_t {
-                const std::size_t n = std::fread(buffer, 1, size, input);
-                if (n == 0 && std::ferror(input))
-                    return -1;
-                return static_cast<std::ptrdiff_t>(n);
-            },
+            [&decoder](char* buffer, std::size_t size) { return decoder.Read(buffer, size); },
             kMaxTextBytes, block);
-        Line line;
-        while (reader.Next(line)) {
-            if (line.tooLong) {
-                encoder.Refuse("line", line.number, 0, TooLong());
-            } else {
-                encoder.Text("line", line.number, line.text);
-            }
+        const std::string& source = input.Name();
+        if (options.csv) {
+            stop = EncodeCsvRows(options, reader, source, out, writer);
+        } else {
+            writer.Lines(reader, source);
         }
         readFailed = reader.ReadFailed();
     }
 
-    const bool written = out.Flush();
+    if (stop) {
+        err.TextLine("itfcode: " + *stop);
+        return kExitUsage;
+    }
+    const bool written = out.Flush() && (!outputFile || std::fflush(outputFile.get()) == 0);
     if (readFailed)
-        err.TextLine("itfcode: the input could not be read to its end");
+        err.TextLine("itfcode: " + input.Name() + ": " + input.Error());
     if (!written)
-        err.TextLine("itfcode: the output could not be written");
+        err.TextLine("itfcode: " + outputName + ": " + out.Error());
     err.Flush();
     if (readFailed || !written)
         return kExitUsage;
-    return encoder.AnyRefused() ? kExitSomeRefused : kExitAllEncoded;
+    return writer.AnyRefused() ? kExitSomeRefused : kExitAllEncoded;
 }
 
 }  // namespace itfcode

@@ -48,10 +48,11 @@ void LineReader::Gather(const char* begin, const char* end) {
     gathered_.append(begin, size);
 }
 
-void LineReader::DropByteOrderMark(std::string_view& raw) {
-    if (raw.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        raw.remove_prefix(kByteOrderMark.size());
-    }
+bool LineReader::DropByteOrderMark(std::string_view& raw) {
+    if (raw.substr(0, kByteOrderMark.size()) != kByteOrderMark)
+        return false;
+    raw.remove_prefix(kByteOrderMark.size());
+    return true;
 }
 
 bool LineReader::NextAcrossBuffers(Line& line) {
@@ -62,7 +63,9 @@ bool LineReader::NextAcrossBuffers(Line& line) {
     }
     for (;;) {
         if (begin_ == end_ && !Refill()) {
-            if (!gathering_) {
+            // A stream of nothing but a byte-order mark holds no line.
+            if (!gathering_ || (lineNumber_ == 0 && gathered_ == kByteOrderMark)) {
+                byteOrderMark_ = byteOrderMark_ || gathering_;
                 return false;
             }
             // The last line has no line end.

@@ -11,7 +11,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "page_buffer.h"
 
 namespace itfcode {
 
@@ -19,6 +20,7 @@ struct Line {
     std::size_t number = 0;  // 1 for the first line
     std::string_view text;   // without the line end (and the byte-order mark); empty if too long
     bool tooLong = false;    // longer than the limit: its text was dropped
+    bool crlf = false;       // it ended in CR LF (rather than LF, or nothing at the end)
 };
 
 class LineReader {
@@ -44,7 +46,21 @@ class LineReader {
         return NextAcrossBuffers(line);
     }
 
+    // The bytes after the last line handed out that the buffer holds already, for a caller that
+    // takes whole lines there itself (none while a line that crossed the buffer's end is handed
+    // out); Skip() then counts the bytes and lines it took.
+    std::string_view Buffered() const {
+        return gathering_ ? std::string_view{}
+                          : std::string_view(buffer_.data() + begin_, end_ - begin_);
+    }
+    void Skip(std::size_t bytes, std::size_t lines) {
+        begin_ += bytes;
+        lineNumber_ += lines;
+    }
+
     bool ReadFailed() const { return readFailed_; }
+    // The first line began with a UTF-8 byte-order mark (dropped from its text).
+    bool HadByteOrderMark() const { return byteOrderMark_; }
 
   private:
     bool NextAcrossBuffers(Line& line);
@@ -53,20 +69,21 @@ class LineReader {
     // Hands out `raw`, a line without its LF; `overflow` when it was dropped for its length.
     void Finish(std::string_view raw, bool overflow, Line& line) {
         line.number = ++lineNumber_;
-        if (!raw.empty() && raw.back() == '\r') {
+        line.crlf = !raw.empty() && raw.back() == '\r';
+        if (line.crlf) {
             raw.remove_suffix(1);
         }
         if (line.number == 1) {
-            DropByteOrderMark(raw);
+            byteOrderMark_ = DropByteOrderMark(raw);
         }
         line.tooLong = overflow || raw.size() > maxLineBytes_;
         line.text = line.tooLong ? std::string_view{} : raw;
     }
-    static void DropByteOrderMark(std::string_view& raw);
+    static bool DropByteOrderMark(std::string_view& raw);
 
     ReadFn read_;
     std::size_t maxLineBytes_;
-    std::vector<char> buffer_;
+    PageBuffer buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::string gathered_;  // start of a line that crosses the buffer's end
@@ -74,6 +91,7 @@ class LineReader {
     bool overflow_ = false;  // the line being gathered is over the limit
     bool atEnd_ = false;
     bool readFailed_ = false;
+    bool byteOrderMark_ = false;
     std::size_t lineNumber_ = 0;
 };
 

@@ -8,44 +8,57 @@ namespace itfcode {
 
 const char kUsageText[] =
     "Usage: itfcode [options] [DIGITS...]\n"
+    "  or:  itfcode [options] --csv [--column N|NAME] [--input FILE]\n"
     "Writes the Interleaved 2 of 5 code string of each DIGITS argument, or of each line of\n"
-    "standard input (or of --input FILE), one per line, for the Barlab ITF fonts.\n"
+    "standard input (or of --input FILE; - is standard input), one per line, for the Barlab\n"
+    "ITF fonts.\n"
     "\n"
-    "  --check              append the modulo-10 check digit\n"
-    "  --gtin               take a GTIN-8, GTIN-12, GTIN-13 or GTIN-14, each with its own\n"
+    "  -c, --check          append the modulo-10 check digit\n"
+    "      --gtin           take a GTIN-8, GTIN-12, GTIN-13 or GTIN-14, each with its own\n"
     "                       check digit (verified), and write the ITF-14 of its GTIN-14\n"
-    "  --indicator D        with --gtin: put the indicator digit D (0-8, the packaging\n"
+    "      --indicator D    with --gtin: put the indicator digit D (0-8, the packaging\n"
     "                       level) in front of each GTIN-8/12/13, with a new check digit\n"
     "                       (without it the GTIN is padded with zeros); a GTIN-14 line is\n"
     "                       then refused: it has its own indicator\n"
-    "  --itf14              ITF-14 of 13 digits WITHOUT a check digit (it is added) or of\n"
+    "      --itf14          ITF-14 of 13 digits WITHOUT a check digit (it is added) or of\n"
     "                       14 digits with it (verified); a GTIN-13 goes to --gtin\n"
-    "  --with-digits        write the digits encoded (the GTIN-14 with --gtin or --itf14),\n"
+    "      --with-digits    write the digits encoded (the GTIN-14 with --gtin or --itf14),\n"
     "                       a tab, then the code string\n"
-    "  --encoding ENC       output encoding: utf-8 (default), utf-16le or cp1252\n"
-    "  --input FILE         read the lines of FILE instead of standard input\n"
-    "  --svg PATH           also draw each code as an SVG image: PATH is the file for one\n"
+    "      --encoding ENC   output encoding: utf-8 (default), utf-16le or cp1252\n"
+    "      --input FILE     read the lines of FILE instead of standard input\n"
+    "  -o, --output FILE    write to FILE instead of standard output\n"
+    "      --trim           drop spaces and tabs around the digits\n"
+    "      --csv            read CSV rows and write them again with two more columns: the\n"
+    "                       digits encoded (the GTIN-14 with --gtin or --itf14) and the code\n"
+    "                       string\n"
+    "      --column N|NAME  the column of the digits, by number from 1 (default 1) or by\n"
+    "                       its name in the header row\n"
+    "      --header         the first row is a header (implied by a column NAME)\n"
+    "      --delimiter D    the CSV field separator: , (default), ; or tab\n"
+    "      --svg PATH       also draw each code as an SVG image: PATH is the file for one\n"
     "                       code, or a folder (existing, or ending in /) for numbered files\n"
-    "  --png PATH           also draw each code as a PNG image, a file or a folder as --svg\n"
+    "      --png PATH       also draw each code as a PNG image, a file or a folder as --svg\n"
     "                       (images of --itf14 and --gtin are ITF-14s at GS1's size)\n"
-    "  --x-mm SIZE          module (narrow bar) width in the image, in mm (default 0.33;\n"
+    "      --x-mm SIZE      module (narrow bar) width in the image, in mm (default 0.33;\n"
     "                       ITF-14: 0.495, and no less)\n"
-    "  --height-mm SIZE     height of the bars in mm (ITF-14: at least 31.75)\n"
-    "  --bearer             draw the bearer frame around the image's bars (ITF-14: always)\n"
-    "  --bearer-mm SIZE     the frame this thick, in mm (4.83 on corrugated board)\n"
-    "  --text               print the digits under the image's bars (ITF-14: always)\n"
-    "  --no-text            no digits under the bars, also for ITF-14\n"
-    "  --no-gs1-limits      allow ITF-14 images under GS1's module and bar height\n"
-    "  --dpi N              the PNG's resolution, 72 to 2400 (default 300): the module is\n"
+    "      --height-mm SIZE height of the bars in mm (ITF-14: at least 31.75)\n"
+    "      --bearer         draw the bearer frame around the image's bars (ITF-14: always)\n"
+    "      --bearer-mm SIZE the frame this thick, in mm (4.83 on corrugated board)\n"
+    "      --text           print the digits under the image's bars (ITF-14: always)\n"
+    "      --no-text        no digits under the bars, also for ITF-14\n"
+    "      --no-gs1-limits  allow ITF-14 images under GS1's module and bar height\n"
+    "      --dpi N          the PNG's resolution, 72 to 2400 (default 300): the module is\n"
     "                       drawn in whole dots, and said on standard error if 1 % off\n"
-    "  --bwr DOTS           narrow every bar of the PNG by DOTS printer dots (ink spread)\n"
-    "  --bwr-mm SIZE        narrow every bar by SIZE mm (PNG: rounded to whole dots)\n"
-    "  --depth 1|8          the PNG's bits a pixel: 1 black and white (default), 8 grey\n"
-    "  --help, --version    print this help or the version, and stop\n"
+    "      --bwr DOTS       narrow every bar of the PNG by DOTS printer dots (ink spread)\n"
+    "      --bwr-mm SIZE    narrow every bar by SIZE mm (PNG: rounded to whole dots)\n"
+    "      --depth 1|8      the PNG's bits a pixel: 1 black and white (default), 8 grey\n"
+    "  -h, --help           print this help and stop\n"
+    "  -V, --version        print the version and stop\n"
     "\n"
-    "A blank line gives a blank line; a refused line gives an empty line and a message on\n"
-    "standard error. Exit status: 0 all encoded, 1 some refused, 2 usage error or the\n"
-    "input or output failed.\n";
+    "Input may be UTF-8 or UTF-16 with its byte-order mark. A blank line gives a blank line;\n"
+    "a refused line gives an empty line and a message on standard error. Exit status: 0 all\n"
+    "encoded, 1 some refused (or an image not made), 2 usage error or the input or output\n"
+    "failed.\n";
 
 // An argument as a message shows it: in quotes, with control characters as \xNN so that the
 // message stays on one line and shows what was typed.
@@ -67,7 +80,17 @@ std::string Quoted(std::string_view text) {
 
 namespace {
 
-std::optional<Encoding> EncodingNamed(std::string_view name) {
+std::string Lowercase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::optional<Encoding> EncodingNamed(std::string_view given) {
+    const std::string name = Lowercase(given);
     if (name == "utf-8" || name == "utf8")
         return Encoding::kUtf8;
     if (name == "utf-16le" || name == "utf16le")
@@ -75,6 +98,25 @@ std::optional<Encoding> EncodingNamed(std::string_view name) {
     if (name == "cp1252" || name == "windows-1252")
         return Encoding::kCp1252;
     return std::nullopt;
+}
+
+std::optional<char> DelimiterNamed(std::string_view given) {
+    if (given == "," || given == ";" || given == "\t")
+        return given[0];
+    const std::string name = Lowercase(given);
+    if (name == "tab" || name == "\\t")
+        return '\t';
+    return std::nullopt;
+}
+
+// A column number from 1, or nothing when `text` is not only digits (a name).
+std::optional<std::size_t> ColumnNumber(std::string_view text) {
+    std::size_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end)
+        return std::nullopt;
+    return value;
 }
 
 // A decimal number from `least` to `most`, like 0.33.
@@ -112,6 +154,66 @@ std::string Range(double least, double most) {
 
 }  // namespace
 
+namespace {
+
+// Long options and the short letters of the common ones.
+struct OptionName {
+    std::string_view name;
+    char letter;
+    bool takesValue;
+};
+// One option a line, so that adding one touches one line.
+// clang-format off
+constexpr OptionName kOptionNames[] = {
+    {"--check", 'c', false},
+    {"--itf14", 0, false},
+    {"--gtin", 0, false},
+    {"--indicator", 0, true},
+    {"--with-digits", 0, false},
+    {"--encoding", 0, true},
+    {"--input", 0, true},
+    {"--output", 'o', true},
+    {"--trim", 0, false},
+    {"--csv", 0, false},
+    {"--column", 0, true},
+    {"--header", 0, false},
+    {"--delimiter", 0, true},
+    {"--svg", 0, true},
+    {"--png", 0, true},
+    {"--x-mm", 0, true},
+    {"--height-mm", 0, true},
+    {"--bearer", 0, false},
+    {"--bearer-mm", 0, true},
+    {"--text", 0, false},
+    {"--no-text", 0, false},
+    {"--no-gs1-limits", 0, false},
+    {"--dpi", 0, true},
+    {"--bwr", 0, true},
+    {"--bwr-mm", 0, true},
+    {"--depth", 0, true},
+    {"--help", 'h', false},
+    {"--version", 'V', false},
+};
+// clang-format on
+
+const OptionName* FindLong(std::string_view name) {
+    for (const OptionName& option : kOptionNames) {
+        if (option.name == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+const OptionName* FindShort(char letter) {
+    for (const OptionName& option : kOptionNames) {
+        if (option.letter != 0 && option.letter == letter)
+            return &option;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     ParsedCommandLine parsed;
     Options& o = parsed.options;
@@ -121,14 +223,26 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     bool optionsEnded = false;
     bool dpiGiven = false;
     bool depthGiven = false;
+    bool columnSet = false;
+    bool delimiterSet = false;
+    bool standardInputArgument = false;
     const auto fail = [&](std::string message) {
         parsed.error = std::move(message);
         return parsed;
     };
 
+    // Each option as its long name and its value, from "--name value", "--name=value", "-c",
+    // "-o FILE", "-oFILE" or letters together, "-cV".
+    std::vector<std::pair<const OptionName*, std::string_view>> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+        if (arg == kStandardStream && !optionsEnded) {
+            if (standardInputArgument)
+                return fail("'-' (standard input) given twice");
+            standardInputArgument = true;
+            continue;
+        }
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
             o.codes.emplace_back(arg);
             continue;
         }
@@ -136,31 +250,54 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             optionsEnded = true;
             continue;
         }
-        // Options with a value take it as the next argument or after '='.
-        std::string_view name = arg;
-        std::optional<std::string_view> inlineValue;
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            inlineValue = arg.substr(eq + 1);
-        }
-        const bool takesValue = name == "--encoding" || name == "--input" || name == "--svg" ||
-                                name == "--png" || name == "--x-mm" || name == "--height-mm" ||
-                                name == "--bearer-mm" || name == "--dpi" || name == "--bwr" ||
-                                name == "--bwr-mm" || name == "--depth" || name == "--indicator";
-        if (inlineValue && !takesValue) {
-            return fail("option " + Quoted(name) + " takes no value");
-        }
-        std::string_view value;
-        if (takesValue) {
-            if (inlineValue) {
-                value = *inlineValue;
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return fail("option " + Quoted(name) + " needs a value");
+        const auto takeValue = [&](std::string_view rest) -> std::optional<std::string_view> {
+            if (!rest.empty())
+                return rest;
+            if (i + 1 < args.size())
+                return std::string_view(args[++i]);
+            return std::nullopt;
+        };
+        if (arg.starts_with("--")) {
+            const std::size_t eq = arg.find('=');
+            const std::string_view name = arg.substr(0, eq);
+            const OptionName* option = FindLong(name);
+            if (option == nullptr)
+                return fail("unknown option " + Quoted(name));
+            if (eq != std::string_view::npos && !option->takesValue)
+                return fail("option " + Quoted(name) + " takes no value");
+            std::string_view value;
+            if (option->takesValue) {
+                if (eq != std::string_view::npos) {
+                    value = arg.substr(eq + 1);
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return fail("option " + Quoted(name) + " needs a value");
+                }
             }
+            given.emplace_back(option, value);
+            continue;
         }
+        for (std::size_t k = 1; k < arg.size(); ++k) {
+            const OptionName* option = FindShort(arg[k]);
+            if (option == nullptr)
+                return fail("unknown option " + Quoted(std::string("-") + arg[k]));
+            if (!option->takesValue) {
+                given.emplace_back(option, std::string_view{});
+                continue;
+            }
+            const auto value = takeValue(arg.substr(k + 1));
+            if (!value) {
+                return fail("option " + Quoted(std::string("-") + arg[k]) + " (" +
+                            std::string(option->name) + ") needs a value");
+            }
+            given.emplace_back(option, *value);
+            break;
+        }
+    }
 
+    for (const auto& [option, value] : given) {
+        const std::string_view name = option->name;
         if (name == "--check") {
             check = true;
         } else if (name == "--itf14") {
@@ -183,7 +320,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             o.noText = true;
         } else if (name == "--no-gs1-limits") {
             o.noGs1Limits = true;
-        } else if (name == "--help" || name == "-h") {
+        } else if (name == "--trim") {
+            o.trim = true;
+        } else if (name == "--csv") {
+            o.csv = true;
+        } else if (name == "--header") {
+            o.header = true;
+        } else if (name == "--help") {
             o.help = true;
         } else if (name == "--version") {
             o.version = true;
@@ -194,10 +337,34 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
                             ": use utf-8, utf-16le or cp1252");
             }
             o.encoding = *encoding;
-        } else if (name == "--input") {
+        } else if (name == "--delimiter") {
+            const auto delimiter = DelimiterNamed(value);
+            if (!delimiter)
+                return fail("--delimiter takes , ; or tab; got " + Quoted(value));
+            o.delimiter = *delimiter;
+            delimiterSet = true;
+        } else if (name == "--column") {
+            if (columnSet)
+                return fail("--column given twice");
+            columnSet = true;
+            if (const auto number = ColumnNumber(value)) {
+                if (*number == 0 || *number > kMaxColumns) {
+                    return fail("--column takes a number from 1 to " + std::to_string(kMaxColumns) +
+                                " or a name; got " + Quoted(value));
+                }
+                o.columnNumber = *number;
+            } else if (value.empty()) {
+                return fail("--column needs a number or a name");
+            } else {
+                o.columnName = std::string(value);
+            }
+        } else if (name == "--input" || name == "--output") {
+            std::optional<std::string>& path = name == "--input" ? o.inputPath : o.outputPath;
             if (value.empty())
-                return fail("--input needs a file name");
-            o.inputPath = std::string(value);
+                return fail(std::string(name) + " needs a file name");
+            if (path)
+                return fail(std::string(name) + " given twice");
+            path = std::string(value);
         } else if (name == "--svg") {
             if (value.empty())
                 return fail("--svg needs a file or folder name");
@@ -245,13 +412,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
                 return fail("--depth takes 1 or 8 (bits a pixel); got " + Quoted(value));
             o.pngBits = value == "1" ? 1 : 8;
             depthGiven = true;
-        } else {
-            return fail("unknown option " + Quoted(name));
         }
     }
 
     if (o.help || o.version) {
         return parsed;
+    }
+    if (standardInputArgument) {
+        if (o.inputPath)
+            return fail("--input given twice ('-' is standard input)");
+        o.inputPath = std::string(kStandardStream);
     }
     if (check && itf14) {
         return fail("--check and --itf14 do not go together: --itf14 computes the check digit");
@@ -287,6 +457,28 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     }
     if (o.barReductionDots && o.barReductionMm) {
         return fail("--bwr and --bwr-mm do not go together: give the reduction in dots or in mm");
+    }
+
+    if (!o.csv && (columnSet || o.header || delimiterSet)) {
+        const char* option = columnSet ? "--column" : o.header ? "--header" : "--delimiter";
+        return fail(std::string(option) + " is for CSV input: add --csv");
+    }
+    if (o.csv) {
+        if (!o.codes.empty())
+            return fail("--csv reads rows from a file or standard input, not DIGITS arguments");
+        if (o.withDigits)
+            return fail(
+                "--csv writes the digits encoded as a column of their own: leave out "
+                "--with-digits");
+        if (o.encoding == Encoding::kUtf16Le) {
+            return fail(
+                "--csv writes the rows in the bytes they came in: use --encoding utf-8 or "
+                "cp1252");
+        }
+        if (!o.columnName.empty())
+            o.header = true;
+        if (o.columnNumber == 0 && o.columnName.empty())
+            o.columnNumber = 1;
     }
     if (o.svgPath || o.pngPath) {
         parsed.images = ResolveImageSettings(o);

@@ -16,6 +16,9 @@ namespace itfcode {
 // The longest input text accepted, in bytes; a longer line is refused with its own message.
 inline constexpr std::size_t kMaxTextBytes = 1'000'000;
 
+// The most columns a CSV row may have for --column N.
+inline constexpr std::size_t kMaxColumns = 10'000;
+
 // Module size of the images unless --x-mm says otherwise, and the sizes it accepts.
 inline constexpr double kDefaultModuleMm = 0.33;
 inline constexpr double kMinModuleMm = 0.05;
@@ -27,12 +30,23 @@ inline constexpr double kMaxBarReductionMm = 1;
 inline constexpr int kMaxBarReductionDots = 100;
 inline constexpr int kMinDpi = 72, kMaxDpi = 2400, kDefaultDpi = 300;
 
+// The name that stands for standard input (--input, or a lone argument) and standard output.
+inline constexpr std::string_view kStandardStream = "-";
+
 struct Options {
     Mode mode = Mode::kPlain;
     std::optional<int> indicator;  // --indicator, with --gtin only
     bool withDigits = false;       // each line the digits encoded, a tab and the code string
     Encoding encoding = Encoding::kUtf8;
-    std::optional<std::string> inputPath;
+    std::optional<std::string> inputPath;   // "-" for standard input
+    std::optional<std::string> outputPath;  // "-" for standard output
+    bool trim = false;                      // spaces and tabs around the digits dropped
+    // CSV: the digits from one column of each row; the row written again with new columns.
+    bool csv = false;
+    std::size_t columnNumber = 0;  // from 1; 0 when the column is named
+    std::string columnName;        // the column's name in the header row
+    bool header = false;           // the first row names the columns (always with a name)
+    char delimiter = ',';
     std::optional<std::string> svgPath;
     std::optional<std::string> pngPath;
     double moduleMm = kDefaultModuleMm;

@@ -1,5 +1,6 @@
 #include "output_stream.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform.h"
@@ -29,7 +30,7 @@ OutputStream::OutputStream(std::FILE* stream, Encoding encoding, bool lineByLine
 void OutputStream::MakeRoom(std::size_t bytes) {
     Flush();
     if (bytes > buffer_.size())
-        buffer_.resize(bytes);
+        buffer_.Reallocate(bytes);
 }
 
 void OutputStream::FlushIfFull() {
@@ -50,11 +51,14 @@ bool OutputStream::Flush() {
     if (block.empty() || failed_)
         return !failed_;
     // A console only ever gets whole lines, so no UTF-8 sequence is split between two calls.
+    errno = 0;
     const bool ok = console_
                         ? platform::WriteToConsole(stream_, block)
                         : std::fwrite(block.data(), 1, block.size(), stream_) == block.size() &&
                               std::fflush(stream_) == 0;
     failed_ = !ok;
+    if (failed_)
+        error_ = platform::LastErrorText();
     return ok;
 }
 

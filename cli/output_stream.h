@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <string_view>
-#include <vector>
+
+#include "page_buffer.h"
 
 #include "output_encoding.h"
 
@@ -44,9 +47,23 @@ class OutputStream {
     }
     // Appends UTF-8 text and a line end (help, messages).
     void TextLine(std::string_view utf8);
+    // Counts `written` bytes put into the last LineRoom() as they are, with no line end of its
+    // own (a CSV row brings its own).
+    void Wrote(std::size_t written) {
+        used_ += written;
+        if (used_ >= flushAt_)
+            Flush();
+    }
+    // Appends bytes as they are.
+    void Bytes(std::string_view bytes) {
+        std::memcpy(LineRoom(bytes.size()), bytes.data(), bytes.size());
+        Wrote(bytes.size());
+    }
 
     // Writes out what is held; false once any write has failed (what follows is dropped).
     bool Flush();
+    // The system's reason for the first failed write.
+    const std::string& Error() const { return error_; }
 
   private:
     static constexpr std::size_t kLineEndBytes = 2;
@@ -61,9 +78,10 @@ class OutputStream {
     // Written out when this full: at once for a line-by-line stream.
     std::size_t flushAt_;
     bool failed_ = false;
+    std::string error_;
     // Lines are written straight into the block; it grows only for a line longer than its
     // slack, and the line length limit bounds that.
-    std::vector<char> buffer_;
+    PageBuffer buffer_;
     std::size_t used_ = 0;
 };
 

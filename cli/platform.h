@@ -24,6 +24,23 @@ std::FILE* OpenFile(const std::string& path, bool forWriting, bool append = fals
 
 bool IsDirectory(const std::string& path);
 
+// What tells two names of one file apart from two files.
+struct FileId {
+    bool regular = false;           // a regular file (not a pipe, terminal or device)
+    unsigned long long volume = 0;  // 0 when the system does not say (Wine's inherited handles)
+    unsigned long long index = 0;
+    unsigned long long index2 = 0;  // the rest of a 128-bit file id
+};
+inline bool SameFile(const FileId& a, const FileId& b) {
+    return a.regular && b.regular && a.index == b.index && a.index2 == b.index2 &&
+           (a.volume == b.volume || a.volume == 0 || b.volume == 0);
+}
+FileId IdOf(std::FILE* stream);
+FileId IdOf(const std::string& path);  // regular = false when there is no such file
+
+// The system's reason for the last failure of the C library (errno), or of a Windows call.
+std::string LastErrorText();
+
 // True when the stream is a Windows console, which is given Unicode text (WriteConsoleW) rather
 // than bytes. Always false elsewhere.
 bool IsConsole(std::FILE* stream);

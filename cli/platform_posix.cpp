@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform.h"
 
@@ -21,6 +22,28 @@ bool IsDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+namespace {
+
+FileId IdOfStat(const struct stat& info) {
+    return {.regular = S_ISREG(info.st_mode),
+            .volume = static_cast<unsigned long long>(info.st_dev),
+            .index = static_cast<unsigned long long>(info.st_ino)};
+}
+
+}  // namespace
+
+FileId IdOf(std::FILE* stream) {
+    struct stat info {};
+    return ::fstat(::fileno(stream), &info) == 0 ? IdOfStat(info) : FileId{};
+}
+
+FileId IdOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? IdOfStat(info) : FileId{};
+}
+
+std::string LastErrorText() { return std::strerror(errno); }
 
 bool IsConsole(std::FILE*) { return false; }
 

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Benchmark of itfcode (native), printed as the README's figures:
-#   - 10,000,000 GTIN-13 lines encoded with --itf14 into a file, against cat of the same file
-#     into a file, in the same run (hyperfine, median of the runs);
+# Benchmark of itfcode (native), printed as the figures of docs/building-and-testing.md:
+#   - 10,000,000 GTIN-13 lines encoded with --itf14 from a file into a file, against a plain
+#     read/write copy loop of 1 MiB blocks (built here) and cat of the same file, in the same
+#     run (hyperfine, median of the runs);
+#   - the same lines as CSV with --csv, against the plain mode: a column of GTINs under a header
+#     (the same bytes as the plain lines, and a header), and a three-column export (a name, the
+#     GTIN, a quoted note; three times the bytes);
 #   - 100,000 such lines against zint's batch mode (zint -b 89 --batch --dump);
 #   - the maximum resident set size for 10^5 and 10^7 lines (/usr/bin/time -v).
 # Usage: bench_itfcode.sh [runs]   (expects build/native/bin/itfcode; scripts/bench.sh builds it)
@@ -21,17 +25,54 @@ with open(sys.argv[1] + "/gtin13-1e7.txt", "w") as f:
         f.write("".join("%013d\n" % rng.randrange(10**13) for _ in range(100_000)))
 PY
 head -n 100000 "$work/gtin13-1e7.txt" > "$work/gtin13-1e5.txt"
+# The same GTINs as CSV: one column under a header, and rows of a three-column export.
+{ echo GTIN; cat "$work/gtin13-1e7.txt"; } > "$work/gtin13-1e7-column.csv"
+awk '{ printf "Item %07d,%s,\"Carton, 12 x 1 l\"\r\n", NR, $0 }' "$work/gtin13-1e7.txt" \
+    > "$work/gtin13-1e7.csv"
+
+# The floor: read and write in blocks of 1 MiB, nothing else.
+cat > "$work/copy.c" <<'C'
+#include <stdlib.h>
+#include <unistd.h>
+int main(void) {
+    enum { kBlock = 1 << 20 };
+    char* buffer = aligned_alloc(4096, kBlock);
+    ssize_t n;
+    while ((n = read(0, buffer, kBlock)) > 0)
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(1, buffer + done, (size_t)(n - done));
+            if (w <= 0)
+                return 1;
+            done += w;
+        }
+    return n < 0;
+}
+C
+cc -O2 -o "$work/copy" "$work/copy.c"
 
 median() {  # hyperfine's JSON -> median seconds of each command
     /usr/bin/python3 -c 'import json,sys; print(" ".join("%.4f" % r["median"] for r in json.load(open(sys.argv[1]))["results"]))' "$1"
 }
 
-echo "== 10^7 GTIN-13 lines, --itf14 into a file, against cat"
+ratio() { /usr/bin/python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
+
+echo "== 10^7 GTIN-13 lines, --itf14 file to file, against a 1 MiB copy loop and cat"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/big.json" \
+    -n copy "'$work/copy' < '$work/gtin13-1e7.txt' > '$work/copy.out'" \
     -n cat "cat '$work/gtin13-1e7.txt' > '$work/cat.out'" \
-    -n itfcode "'$itfcode' --itf14 < '$work/gtin13-1e7.txt' > '$work/itf.out'"
-read -r cat_s itf_s < <(median "$work/big.json")
-echo "cat ${cat_s} s, itfcode ${itf_s} s: itfcode takes $(/usr/bin/python3 -c "print('%.1f' % ($itf_s / $cat_s))")x cat's time"
+    -n itfcode "'$itfcode' --itf14 --input '$work/gtin13-1e7.txt' -o '$work/itf.out'"
+read -r copy_s cat_s itf_s < <(median "$work/big.json")
+echo "copy ${copy_s} s, cat ${cat_s} s, itfcode ${itf_s} s: itfcode takes $(ratio "$itf_s" "$copy_s")x the copy's time"
+
+echo "== 10^7 CSV rows with --csv --itf14, against the plain mode"
+hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/csv.json" \
+    -n plain "'$itfcode' --itf14 --input '$work/gtin13-1e7.txt' -o '$work/itf.out'" \
+    -n csv-column "'$itfcode' --itf14 --csv --column GTIN --input '$work/gtin13-1e7-column.csv' -o '$work/csv1.out'" \
+    -n csv-export "'$itfcode' --itf14 --csv --column 2 --input '$work/gtin13-1e7.csv' -o '$work/csv.out'" \
+    -n copy-export "'$work/copy' < '$work/gtin13-1e7.csv' > '$work/copy-csv.out'"
+read -r plain_s column_s export_s copy_export_s < <(median "$work/csv.json")
+echo "plain ${plain_s} s; one column ${column_s} s: $(ratio "$column_s" "$plain_s")x the plain mode's time"
+echo "three-column export ${export_s} s: $(ratio "$export_s" "$plain_s")x the plain mode's time, $(ratio "$export_s" "$copy_export_s")x its own copy (${copy_export_s} s)"
 
 echo "== 10^5 lines, against zint -b 89 --batch --dump"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/zint.json" \
@@ -46,3 +87,6 @@ for n in 1e5 1e7; do
           sed -n 's/.*Maximum resident set size (kbytes): //p')
     echo "$n lines: ${rss} KB"
 done
+rss=$( { /usr/bin/time -v "$itfcode" --itf14 --csv --column 2 < "$work/gtin13-1e7.csv" > "$work/rss.out"; } 2>&1 |
+      sed -n 's/.*Maximum resident set size (kbytes): //p')
+echo "1e7 CSV rows: ${rss} KB"

@@ -20,14 +20,16 @@ cmake --build --preset wasm
 ctest --preset wasm
 
 cmake --preset native-sanitize
-cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test image_test itfcode
+cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test image_test \
+    csv_reader_test decoding_and_buffers_test csv_fields_dump itfcode
 ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|itfcode\.|image\.)'
 
-# Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), then
-# itfcode's line reader and option parser for CODBAR_CLI_FUZZ_SECONDS (30) each.
+# Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), and
+# beside it itfcode's line reader, CSV reader and option parser for CODBAR_CLI_FUZZ_SECONDS (30)
+# each, side by side, so that the whole takes about a minute.
 cmake --preset fuzz
 cmake --build --preset fuzz
-ctest --preset fuzz
+ctest --preset fuzz -j 4
 
 cmake --preset windows
 cmake --build --preset windows

@@ -124,8 +124,12 @@ def check_table(runner, work):
                 encoded[number] = gtin14
             else:
                 want_out.append("\n")
-                want_err.append("line %d%s\n" % (number, (", " if refusal.startswith("column")
-                                                          else ": ") + refusal))
+                # "column C: reason" becomes "-:LINE:C: reason".
+                if refusal.startswith("column "):
+                    column, reason = refusal[len("column "):].split(": ", 1)
+                    want_err.append("itfcode: -:%d:%s: %s\n" % (number, column, reason))
+                else:
+                    want_err.append("itfcode: -:%d: %s\n" % (number, refusal))
         expect((stdout.decode("utf-8", "replace"), stderr, status) ==
                ("".join(want_out), "".join(want_err), 1),
                "%s: GTIN-14s, code strings and refusals of %d lines" % (label, len(lines)),
@@ -163,10 +167,10 @@ CASES = {
         ("%s\n" % code_string("10000096385071"), "", 0)),
     "--gtin: blank lines stay blank, other lengths and letters refused": (
         ["--gtin", "--with-digits"], b"\n40063813339\n4006381333931x\n400638133393100\n",
-        ("\n\n\n\n", "line 2: 11 digits: a GTIN has 8, 12, 13 or 14 digits, its check digit "
+        ("\n\n\n\n", "itfcode: -:2: 11 digits: a GTIN has 8, 12, 13 or 14 digits, its check digit "
                      "included\n"
-                     "line 3, column 14: 'x' is not a digit 0-9\n"
-                     "line 4: 15 digits: a GTIN has 8, 12, 13 or 14 digits, its check digit "
+                     "itfcode: -:3:14: 'x' is not a digit 0-9\n"
+                     "itfcode: -:4: 15 digits: a GTIN has 8, 12, 13 or 14 digits, its check digit "
                      "included\n", 1)),
     "--gtin --with-digits in UTF-16LE": (
         ["--gtin", "--with-digits", "--encoding", "utf-16le", "036000291452"], b"",
@@ -177,7 +181,7 @@ CASES = {
     "--with-digits, plain: the digits as given": (
         ["--with-digits", "12", "1x", "", "9900"], b"",
         ("12\t\u00c9-\u00ca\n\n\n9900\t\u00c9\u00c8!\u00ca\n",
-         "argument 2, column 2: 'x' is not a digit 0-9\n", 1)),
+         "itfcode: argument 2:2: 'x' is not a digit 0-9\n", 1)),
     "--with-digits --check: the check digit included, in UTF-16LE": (
         ["--with-digits", "--check", "--encoding=utf-16le", "1234567"], b"",
         ("12345670\t\u00c9-CYg\u00ca\n".encode("utf-16-le"), "", 0)),

@@ -38,13 +38,13 @@ CASES = {
     "a name without a slash that is no folder is one file": (
         {}, ["--svg", "labels", "12", "34", "56"], b"",
         {"stdout": "É-Ê\nÉCÊ\nÉYÊ\n",
-         "stderr": re.escape("argument 2: --svg 'labels' %s\n" % ONE_FILE), "status": 1},
+         "stderr": re.escape("itfcode: argument 2: --svg 'labels' %s\n" % ONE_FILE), "status": 1},
         {"labels": "svg"}),
     "the second code of one file reported once, every text line written": (
         {}, ["--svg", "one.svg"], b"12\nx\n34\n56\n",
         {"stdout": "É-Ê\n\nÉCÊ\nÉYÊ\n",
-         "stderr": re.escape("line 2, column 1: 'x' is not a digit 0-9\n"
-                             "line 3: --svg 'one.svg' %s\n" % ONE_FILE), "status": 1},
+         "stderr": re.escape("itfcode: -:2:1: 'x' is not a digit 0-9\n"
+                             "itfcode: -:3: --svg 'one.svg' %s\n" % ONE_FILE), "status": 1},
         {"one.svg": "svg"}),
     "one file in a missing folder: a usage error before any line": (
         {}, ["--svg", "nodir/x.svg", "12", "34"], b"",
@@ -59,12 +59,12 @@ CASES = {
         {"plain.txt": b"x"}),
     "one file not made when no code is encoded": (
         {}, ["--svg", "none.svg", "1x"], b"",
-        {"stdout": "\n", "stderr": re.escape("argument 1, column 2: 'x' is not a digit 0-9\n"),
+        {"stdout": "\n", "stderr": re.escape("itfcode: argument 1:2: 'x' is not a digit 0-9\n"),
          "status": 1},
         {"none.svg": None}),
     "an existing file kept when no code is encoded": (
         {"keep.svg": OLD}, ["--svg", "keep.svg", "1x"], b"",
-        {"stdout": "\n", "stderr": re.escape("argument 1, column 2: 'x' is not a digit 0-9\n"),
+        {"stdout": "\n", "stderr": re.escape("itfcode: argument 1:2: 'x' is not a digit 0-9\n"),
          "status": 1},
         {"keep.svg": OLD}),
     "an existing file replaced by the code": (
@@ -74,7 +74,7 @@ CASES = {
     "a name ending in a slash is a folder, made with its parents": (
         {}, ["--svg", "new/deep/"], b"12\n\nx\n34\n",
         {"stdout": "É-Ê\n\n\nÉCÊ\n",
-         "stderr": re.escape("line 3, column 1: 'x' is not a digit 0-9\n"), "status": 1},
+         "stderr": re.escape("itfcode: -:3:1: 'x' is not a digit 0-9\n"), "status": 1},
         {"new/deep/000001.svg": "svg", "new/deep/000002.svg": None, "new/deep/000003.svg": None,
          "new/deep/000004.svg": "svg"}),
     "an existing folder named without a slash": (

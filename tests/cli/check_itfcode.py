@@ -9,6 +9,8 @@ redirected output, so both builds must give the very same bytes.
 
 import argparse
 import os
+import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -25,7 +27,7 @@ def usage(message):
 
 # name: (arguments, standard input, expected {stdout (str: UTF-8, or bytes), stderr, status}).
 # Code strings by hand from the pair rule: 12 -> '-', 34 -> 'C', 56 -> 'Y', 70 -> 'g',
-# 99 -> U+00C8, 00 -> '!'; start U+00C9, stop U+00CA.
+# 99 -> U+00C8, 00 -> '!', 01 -> '"', 11 -> ',', 36 -> 'E'; start U+00C9, stop U+00CA.
 CASES = {
     "arguments, one line each": (["12", "1234", "9900"], b"",
                                  {"stdout": "É-Ê\nÉ-CÊ\nÉÈ!Ê\n", "stderr": "", "status": 0}),
@@ -40,51 +42,51 @@ CASES = {
     "byte-order mark only at the start": (
         [], b"12\n\xef\xbb\xbf34\n",
         {"stdout": "É-Ê\n\n", "stderr":
-         "line 2, column 1: '\ufeff' (U+FEFF) is not a digit 0-9\n", "status": 1}),
+         "itfcode: -:2:1: '\ufeff' (U+FEFF) is not a digit 0-9\n", "status": 1}),
     "blank lines stay blank": ([], b"12\n\n\r\n34\n",
                                {"stdout": "É-Ê\n\n\nÉCÊ\n", "stderr": "", "status": 0}),
     "empty input": ([], b"", {"stdout": "", "stderr": "", "status": 0}),
     "letter refused, the other lines go on": (
         [], b"12\n12a4\n34\n",
         {"stdout": "É-Ê\n\nÉCÊ\n",
-         "stderr": "line 2, column 3: 'a' is not a digit 0-9\n", "status": 1}),
+         "stderr": "itfcode: -:2:3: 'a' is not a digit 0-9\n", "status": 1}),
     "space and sign": (
         [], b" 12\n12-\n",
-        {"stdout": "\n\n", "stderr": "line 1, column 1: ' ' is not a digit 0-9\n"
-                                     "line 2, column 3: '-' is not a digit 0-9\n", "status": 1}),
+        {"stdout": "\n\n", "stderr": "itfcode: -:1:1: ' ' is not a digit 0-9\n"
+                                     "itfcode: -:2:3: '-' is not a digit 0-9\n", "status": 1}),
     "non-ASCII character shown with its code point": (
         [], "1é\n１２\n".encode(),
-        {"stdout": "\n\n", "stderr": "line 1, column 2: 'é' (U+00E9) is not a digit 0-9\n"
-                                     "line 2, column 1: '１' (U+FF11) is not a digit 0-9\n",
+        {"stdout": "\n\n", "stderr": "itfcode: -:1:2: 'é' (U+00E9) is not a digit 0-9\n"
+                                     "itfcode: -:2:1: '１' (U+FF11) is not a digit 0-9\n",
          "status": 1}),
     "control characters and NUL by code point": (
         [], b"1\x002\n12\t\n\x1b\n",
-        {"stdout": "\n\n\n", "stderr": "line 1, column 2: U+0000 (control) is not a digit 0-9\n"
-                                       "line 2, column 3: U+0009 (control) is not a digit 0-9\n"
-                                       "line 3, column 1: U+001B (control) is not a digit 0-9\n",
+        {"stdout": "\n\n\n", "stderr": "itfcode: -:1:2: U+0000 (control) is not a digit 0-9\n"
+                                       "itfcode: -:2:3: U+0009 (control) is not a digit 0-9\n"
+                                       "itfcode: -:3:1: U+001B (control) is not a digit 0-9\n",
          "status": 1}),
     "invalid UTF-8 by byte": (
         [], b"12\xff\n\xc3(\n\xed\xa0\x80\n",
         {"stdout": "\n\n\n",
-         "stderr": "line 1, column 3: byte 0xFF (not UTF-8) is not a digit 0-9\n"
-                   "line 2, column 1: byte 0xC3 (not UTF-8) is not a digit 0-9\n"
-                   "line 3, column 1: byte 0xED (not UTF-8) is not a digit 0-9\n",
+         "stderr": "itfcode: -:1:3: byte 0xFF (not UTF-8) is not a digit 0-9\n"
+                   "itfcode: -:2:1: byte 0xC3 (not UTF-8) is not a digit 0-9\n"
+                   "itfcode: -:3:1: byte 0xED (not UTF-8) is not a digit 0-9\n",
          "status": 1}),
     "lone CR inside a line": (
         [], b"1\r2\n",
-        {"stdout": "\n", "stderr": "line 1, column 2: U+000D (control) is not a digit 0-9\n",
+        {"stdout": "\n", "stderr": "itfcode: -:1:2: U+000D (control) is not a digit 0-9\n",
          "status": 1}),
     "odd number of digits": (
         [], b"123\n",
         {"stdout": "\n",
-         "stderr": "line 1: 3 digits, an odd number: ITF takes pairs (--check adds a digit)\n",
+         "stderr": "itfcode: -:1: 3 digits, an odd number: ITF takes pairs (--check adds a digit)\n",
          "status": 1}),
     "--check appends the check digit": (["--check", "1234567"], b"",
                                         {"stdout": "É-CYgÊ\n", "stderr": "", "status": 0}),
     "--check refuses an even count": (
         ["--check"], b"12\n1234567\n",
         {"stdout": "\nÉ-CYgÊ\n",
-         "stderr": "line 1: 2 digits and the check digit make an odd number: ITF takes pairs\n",
+         "stderr": "itfcode: -:1: 2 digits and the check digit make an odd number: ITF takes pairs\n",
          "status": 1}),
     "--itf14, 13 digits get their check digit, 14 are verified": (
         ["--itf14"], b"1234567890123\n12345678901231\n",
@@ -92,20 +94,20 @@ CASES = {
     "--itf14, wrong check digit": (
         ["--itf14"], b"12345678901234\n",
         {"stdout": "\n",
-         "stderr": "line 1, column 14: check digit '4' is wrong, expected '1'\n", "status": 1}),
+         "stderr": "itfcode: -:1:14: check digit '4' is wrong, expected '1'\n", "status": 1}),
     "--itf14, other lengths refused": (
         ["--itf14"], b"123456789012\n1\n123456789012345\n",
         {"stdout": "\n\n\n",
-         "stderr": "line 1: 12 digits: %s\nline 2: 1 digit: %s\nline 3: 15 digits: %s\n"
-                   % ((ITF14_TAKES,) * 3),
+         "stderr": "itfcode: -:1: 12 digits: %s\nitfcode: -:2: 1 digit: %s\n"
+                   "itfcode: -:3: 15 digits: %s\n" % ((ITF14_TAKES,) * 3),
          "status": 1}),
     "arguments are numbered": (
         ["12", "1x", ""], b"",
         {"stdout": "É-Ê\n\n\n",
-         "stderr": "argument 2, column 2: 'x' is not a digit 0-9\n", "status": 1}),
+         "stderr": "itfcode: argument 2:2: 'x' is not a digit 0-9\n", "status": 1}),
     "-- ends the options": (["--", "--check"], b"",
                             {"stdout": "\n", "stderr":
-                             "argument 1, column 1: '-' is not a digit 0-9\n", "status": 1}),
+                             "itfcode: argument 1:1: '-' is not a digit 0-9\n", "status": 1}),
     "--encoding utf-16le": (["--encoding", "utf-16le", "9900"], b"",
                             {"stdout": "ÉÈ!Ê\n".encode("utf-16-le"), "stderr": "", "status": 0}),
     "--encoding=cp1252": (["--encoding=cp1252", "9900"], b"",
@@ -197,7 +199,105 @@ CASES = {
     "--input and arguments": (["--input", "codes.txt", "12"], b"", usage(
         "give DIGITS arguments or --input FILE, not both")),
     "--input that cannot be read": (["--input", "missing.txt"], b"", usage(
-        "cannot read 'missing.txt'")),
+        "cannot read 'missing.txt': No such file or directory")),
+    "--input naming a folder": (["--input", "folder"], b"", usage(
+        "cannot read 'folder': Is a directory")),
+
+    # The conventions of command-line tools.
+    "- as a lone argument is standard input": (["-"], b"12\n", {"stdout": "É-Ê\n", "stderr": "",
+                                                                "status": 0}),
+    "--input - is standard input": (["--input", "-"], b"12\nx\n",
+                                    {"stdout": "É-Ê\n\n", "stderr":
+                                     "itfcode: -:2:1: 'x' is not a digit 0-9\n", "status": 1}),
+    "-c is --check": (["-c", "1234567"], b"", {"stdout": "É-CYgÊ\n", "stderr": "", "status": 0}),
+    "-V is --version": (["-V"], b"", {"stdout": "itfcode 2.0.0\n", "stderr": "", "status": 0}),
+    "short options together": (["-cV"], b"", {"stdout": "itfcode 2.0.0\n", "stderr": "",
+                                              "status": 0}),
+    "-o without its file": (["12", "-o"], b"", usage("option '-o' (--output) needs a value")),
+    "encoding names in any case": (["--encoding", "UTF-16LE", "9900"], b"",
+                                   {"stdout": "ÉÈ!Ê\n".encode("utf-16-le"), "stderr": "",
+                                    "status": 0}),
+    "Windows-1252 is cp1252": (["--encoding=Windows-1252", "9900"], b"",
+                               {"stdout": "ÉÈ!Ê\n".encode("cp1252"), "stderr": "", "status": 0}),
+    "UTF8 is utf-8": (["--encoding", "UTF8", "9900"], b"",
+                      {"stdout": "ÉÈ!Ê\n", "stderr": "", "status": 0}),
+    "--input twice": (["--input", "a", "--input=b"], b"", usage("--input given twice")),
+    "--output twice": (["-o", "a", "--output", "b", "12"], b"", usage("--output given twice")),
+    "- twice": (["-", "-"], b"", usage("'-' (standard input) given twice")),
+    "--input and -": (["--input", "a", "-"], b"", usage(
+        "--input given twice ('-' is standard input)")),
+    "- and arguments": (["-", "12"], b"", usage(
+        "give DIGITS arguments or --input FILE, not both")),
+    "--trim drops spaces and tabs around the digits, columns as typed": (
+        ["--trim"], b" 12\t\n\t \n 1a \n",
+        {"stdout": "É-Ê\n\n\n", "stderr": "itfcode: -:3:3: 'a' is not a digit 0-9\n",
+         "status": 1}),
+    "--trim on arguments, a space inside stays refused": (
+        ["--trim", " 12 ", "1 2"], b"",
+        {"stdout": "É-Ê\n\n", "stderr": "itfcode: argument 2:2: ' ' is not a digit 0-9\n",
+         "status": 1}),
+
+    # UTF-16 input, as Excel's "Unicode text" and Notepad's "Unicode" save it.
+    "UTF-16LE with its byte-order mark": (
+        [], b"\xff\xfe" + "12\r\n1é\r\n34".encode("utf-16-le"),
+        {"stdout": "É-Ê\n\nÉCÊ\n",
+         "stderr": "itfcode: -:2:2: 'é' (U+00E9) is not a digit 0-9\n", "status": 1}),
+    "UTF-16BE with its byte-order mark": (
+        ["--itf14"], b"\xfe\xff" + "1234567890123\n".encode("utf-16-be"),
+        {"stdout": "É-CYo{-@Ê\n", "stderr": "", "status": 0}),
+    "UTF-16, a lone surrogate is U+FFFD": (
+        [], b"\xff\xfe1\x00\x00\xd8\n\x00",
+        {"stdout": "\n", "stderr": "itfcode: -:1:2: '\ufffd' (U+FFFD) is not a digit 0-9\n",
+         "status": 1}),
+    "UTF-16 without its byte-order mark is said to be": (
+        [], "12\n".encode("utf-16-le"),
+        {"stdout": "\n\n", "stderr":
+         "itfcode: -:1:2: U+0000 (control) is not a digit 0-9 (the input looks like UTF-16 "
+         "without its byte-order mark: save it as UTF-8, or as UTF-16 with the mark)\n"
+         "itfcode: -:2:1: U+0000 (control) is not a digit 0-9\n", "status": 1}),
+    "FF alone at the start is a byte": (
+        [], b"\xff12\n", {"stdout": "\n", "stderr":
+                         "itfcode: -:1:1: byte 0xFF (not UTF-8) is not a digit 0-9\n",
+                         "status": 1}),
+
+    # CSV in and out.
+    "--csv: a column by name, the header extended, other fields as they came": (
+        ["--csv", "--itf14", "--column", "gtin"],
+        b'name,gtin,note\r\n"Box, large",1234567890123," ""a"" "\r\n',
+        {"stdout": b'name,gtin,note,GTIN-14,Code string\r\n"Box, large",1234567890123," ""a"" ",'
+                   + "12345678901231,É-CYo{-@Ê\r\n".encode(), "stderr": "", "status": 0}),
+    "--csv: a refused row keeps its fields and gets empty new ones": (
+        ["--csv", "--column=2", "--delimiter", ";"], b"a;12\nb;1x;z\nc\n\nd;\"3\n4\"\n",
+        {"stdout": "a;12;12;É-Ê\nb;1x;z;;\nc;;;\n\nd;\"3\n4\";;\n", "stderr":
+         "itfcode: -:2:4: 'x' is not a digit 0-9\n"
+         "itfcode: -:3: 1 field, no column 2\n"
+         "itfcode: -:5:5: U+000A (control) is not a digit 0-9\n", "status": 1}),
+    "--csv: tab delimiter, a byte-order mark kept, a quoted column": (
+        ["--csv", "--delimiter=tab", "--header", "--check"],
+        b'\xef\xbb\xbfDigits\n"123"\n',
+        {"stdout": b'\xef\xbb\xbfDigits\tDigits\tCode string\n"123"\t1236\t' +
+                   "É-EÊ\n".encode(), "stderr": "", "status": 0}),
+    "--csv: a code string holding a quote or the delimiter is quoted": (
+        ["--csv"], b"0111\n", {"stdout": '0111,0111,"É"",Ê"\n', "stderr": "", "status": 0}),
+    "--csv: --trim inside the field": (
+        ["--csv", "--trim"], b'" 12 "\n', {"stdout": '" 12 ",12,É-Ê\n', "stderr": "",
+                                            "status": 0}),
+    "--csv: UTF-16 input written as UTF-8 with its mark": (
+        ["--csv", "--delimiter", "tab", "--column", "2"],
+        b"\xff\xfe" + "n°\t12\r\n".encode("utf-16-le"),
+        {"stdout": "\ufeffn°\t12\t12\tÉ-Ê\r\n", "stderr": "", "status": 0}),
+    "--csv: a column name the header lacks": (
+        ["--csv", "--column", "GTIN"], b"a,b\n12,34\n",
+        {"stdout": b"", "stderr": "itfcode: -:1: the header row has no column 'GTIN' (--column)\n",
+         "status": 2}),
+    "--column without --csv": (["--column", "2", "12"], b"", usage(
+        "--column is for CSV input: add --csv")),
+    "--csv with arguments": (["--csv", "12"], b"", usage(
+        "--csv reads rows from a file or standard input, not DIGITS arguments")),
+    "--column 0": (["--csv", "--column", "0"], b"", usage(
+        "--column takes a number from 1 to 10000 or a name; got '0'")),
+    "--delimiter unknown": (["--csv", "--delimiter", "|"], b"", usage(
+        "--delimiter takes , ; or tab; got '|'")),
 }
 
 
@@ -210,10 +310,14 @@ class Runner:
         self.command = ([runner] if runner else []) + [program]
         self.env = dict(os.environ, WINEDEBUG="-all")
 
-    def run(self, args, stdin, cwd):
-        done = subprocess.run(self.command + args, input=stdin, capture_output=True, cwd=cwd,
-                              env=self.env, timeout=120)
-        return done.stdout, done.stderr.decode("utf-8", "replace"), done.returncode
+        self.emulated = bool(runner)
+
+    def run(self, args, stdin, cwd, stdout=None, timeout=120):
+        """Standard output is captured, or goes to the file `stdout` (then b"" is returned)."""
+        done = subprocess.run(self.command + args, input=stdin, cwd=cwd, env=self.env,
+                              timeout=timeout, stdout=stdout or subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+        return done.stdout or b"", done.stderr.decode("utf-8", "replace"), done.returncode
 
 
 def main():
@@ -225,16 +329,23 @@ def main():
     failures = []
 
     def check(name, got, expected):
-        stdout, stderr, status = got
-        want = (as_bytes(expected["stdout"]), expected["stderr"], expected["status"])
-        if (stdout, stderr, status) != want:
+        """`got`: (stdout, stderr, status), or (stderr, status, file) when "file" is expected."""
+        if "file" in expected:
+            stderr, status, content = got
+            got = (b"", stderr, status, content)
+            want = (b"", expected["stderr"], expected["status"], expected["file"])
+        else:
+            stdout, stderr, status = got
+            want = (as_bytes(expected["stdout"]), expected["stderr"], expected["status"])
+        if tuple(got) != want:
             failures.append(name)
-            print("FAIL %s\n  got      %r\n  expected %r" % (name, (stdout[:300], stderr[:300],
-                                                                   status), want))
+            print("FAIL %s\n  got      %r\n  expected %r" % (
+                name, tuple(v[:300] if isinstance(v, (bytes, str)) else v for v in got), want))
         else:
             print("ok   %s" % name)
 
     with tempfile.TemporaryDirectory() as work:
+        os.mkdir(os.path.join(work, "folder"))
         for name, (arguments, stdin, expected) in CASES.items():
             check(name, runner.run(arguments, stdin, work), expected)
 
@@ -243,7 +354,7 @@ def main():
             f.write(b"\xef\xbb\xbf12\r\n\r\nab\r\n34")
         check("--input FILE", runner.run(["--input", "codes.txt"], b"", work),
               {"stdout": "É-Ê\n\n\nÉCÊ\n",
-               "stderr": "line 3, column 1: 'a' is not a digit 0-9\n", "status": 1})
+               "stderr": "itfcode: codes.txt:3:1: 'a' is not a digit 0-9\n", "status": 1})
 
         # The longest line taken, a line one byte longer (refused, not kept), with CR LF, and
         # the lines after it.
@@ -254,16 +365,78 @@ def main():
         too_long = "longer than 1000000 bytes, the longest line taken"
         check("line length limit", (stdout, stderr, status),
               {"stdout": expected_first + as_bytes("\n\nÉCÊ\n"),
-               "stderr": "line 2: %s\nline 3: %s\n" % (too_long, too_long), "status": 1})
+               "stderr": "itfcode: -:2: %s\nitfcode: -:3: %s\n" % (too_long, too_long), "status": 1})
 
-        stdout, stderr, status = runner.run(["--help"], b"", work)
-        ok = status == 0 and stdout.startswith(b"Usage: itfcode [options] [DIGITS...]\n") \
-            and all(b"\n  %s " % o in stdout for o in (b"--itf14", b"--gtin", b"--indicator D",
-                                                     b"--with-digits", b"--x-mm SIZE")) \
-            and stderr == ""
-        print("%s --help" % ("ok  " if ok else "FAIL"))
-        if not ok:
-            failures.append("--help")
+        # Runs of lines of one width are taken from the read buffer in one go; --trim keeps every
+        # line on the general path, and with no space or tab in the input both must give the very
+        # same bytes: runs broken by a refused line, a blank one, another width, CR LF among LF,
+        # over blocks of 128 KiB.
+        rng = random.Random(16)
+        for mode, width in (([], 12), (["--check"], 13), (["--itf14"], 13), (["--itf14"], 14),
+                            (["--gtin"], 13)):
+            lines = []
+            while len(lines) < 40000:
+                run_width = width if rng.random() < 0.8 else rng.choice([0, 2, width + 1])
+                end = "\r\n" if rng.random() < 0.3 else "\n"
+                for _ in range(rng.choice([1, 3, 50, 2000])):
+                    text = "".join(rng.choice("0123456789") for _ in range(run_width))
+                    if text and rng.random() < 0.01:
+                        text = text[:-1] + rng.choice("x\r\x00é")
+                    lines.append(text + (end if rng.random() < 0.98 else "\n"))
+            stdin = "".join(lines).encode()
+            plain_run = runner.run(mode, stdin, work)
+            general = runner.run(mode + ["--trim"], stdin, work)
+            name = "runs of one width as the general path gives them (%s, %d)" % (
+                " ".join(mode) or "plain", width)
+            check(name, plain_run, {"stdout": general[0], "stderr": general[1],
+                                    "status": general[2]})
+
+        for option in ("--help", "-h"):
+            stdout, stderr, status = runner.run([option], b"", work)
+            ok = status == 0 and stdout.startswith(b"Usage: itfcode [options] [DIGITS...]\n") \
+                and all(re.search(rb"\n +(-\w, )?%s " % re.escape(o), stdout)
+                        for o in (b"--itf14", b"--gtin", b"--indicator D", b"--with-digits",
+                                  b"--x-mm SIZE", b"--csv", b"--output FILE", b"--trim")) \
+                and stderr == ""
+            print("%s %s" % ("ok  " if ok else "FAIL", option))
+            if not ok:
+                failures.append(option)
+
+        # -o writes the text output to a file.
+        check("-o FILE", runner.run(["-o", "out.txt", "12", "x"], b"", work),
+              {"stdout": b"", "stderr": "itfcode: argument 2:1: 'x' is not a digit 0-9\n",
+               "status": 1})
+        out = os.path.join(work, "out.txt")
+        with open(out, "rb") if os.path.exists(out) else open(os.devnull, "rb") as f:
+            check("-o FILE holds the lines", (f.read(), "", 1),
+                  {"stdout": "É-Ê\n\n", "stderr": "", "status": 1})
+
+        # Its own output as input: refused at once, the file left as it was (the shell's >>,
+        # and -o naming the input, which would empty it before it is read).
+        own = os.path.join(work, "own.txt")
+        for how, arguments in ((">>", ["--input", "own.txt"]),
+                               ("-o", ["--input", "own.txt", "-o", "own.txt"])):
+            with open(own, "wb") as f:
+                f.write(b"12\n")
+            with open(own, "ab") as f:
+                try:
+                    got = runner.run(arguments, b"", work, stdout=f if how == ">>" else None,
+                                     timeout=5)
+                except subprocess.TimeoutExpired:
+                    got = (b"", "did not end", -1)
+            with open(own, "rb") as f:
+                kept = f.read(100)
+            check("input file is output file (%s)" % how, got[1:] + (kept,),
+                  {"stdout": b"", "stderr": "itfcode: own.txt: input file is output file\n" +
+                   TRY_HELP, "status": 2, "file": b"12\n"})
+
+        # A write that fails is said with its reason (no /dev/full under Wine).
+        if not runner.emulated and os.path.exists("/dev/full"):
+            with open("/dev/full", "wb") as full:
+                got = runner.run(["--help"], b"", work, stdout=full)
+            check("--help > /dev/full", got,
+                  {"stdout": b"", "stderr": "itfcode: standard output: No space left on device\n",
+                   "status": 2})
 
     if failures:
         print("%d of the cases failed: %s" % (len(failures), ", ".join(failures)))

@@ -247,11 +247,11 @@ def check_linux(program, work):
     done = runner.run(["--png", "two.png", "12", "34"], work)
     expect(done.returncode == 1 and done.stderr.decode().startswith(
            "itfcode: the PNG's module is 4 dots at 300 dpi, 0.3387 mm (0.33 mm asked)\n"
-           "argument 2: --png 'two.png' is one file, which holds the first code"),
+           "itfcode: argument 2: --png 'two.png' is one file, which holds the first code"),
            "--png FILE: a second code gets no image, as with --svg")
     done = runner.run(["--png", "x.png", "--dpi", "2400", "--x-mm", "10", "12"], work)
     expect(done.returncode == 1 and done.stdout == "É-Ê\n".encode() and
-           re.fullmatch(r"argument 1: no image 'x.png': it would be 44415 x \d+ pixels, too "
+           re.fullmatch(r"itfcode: argument 1: no image 'x.png': it would be 44415 x \d+ pixels, too "
                         r"many: lower --dpi or --x-mm\n", done.stderr.decode()) and
            not os.path.exists(os.path.join(work, "x.png")),
            "an image of too many pixels is not drawn, its code still written")

@@ -49,6 +49,7 @@ struct Case {
 TEST(LineReader, SameLinesAtEveryBufferSize) {
     const std::vector<Case> cases = {
         {"empty input", "", {}},
+        {"a byte-order mark alone holds no line", "\xEF\xBB\xBF", {}},
         {"one line end", "\n", {{"", false}}},
         {"LF and CR LF, last line unended",
          "12\r\n34\n\r\n56",

@@ -33,6 +33,8 @@ struct Expected {
 // The lines of `input` by the rules, found the slow and obvious way.
 std::vector<Expected> Split(std::string_view input, std::size_t maxLine) {
     std::vector<Expected> lines;
+    if (input == "\xEF\xBB\xBF")
+        return lines;  // a byte-order mark alone holds no line
     std::size_t start = 0;
     while (start < input.size()) {
         std::size_t end = input.find('\n', start);

@@ -1,0 +1,184 @@
+#include "csv_reader.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace itfcode {
+namespace {
+
+// Where `c` is next in [from, end), or `end`. Fields are short, so eight bytes at a time in a
+// word beat a call to memchr: a byte equal to `c` becomes zero, and the lowest zero byte of a
+// word is found exactly (the carries of the subtraction only run upwards).
+inline std::size_t Find(const char* base, std::size_t from, std::size_t end, char c) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHighs = 0x8080808080808080u;
+        const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+        for (; from + 8 <= end; from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, base + from, 8);
+            const std::uint64_t x = word ^ pattern;
+            const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+            if (zero != 0)
+                return from + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+        }
+    }
+    while (from < end && base[from] != c) ++from;
+    return from;
+}
+
+}  // namespace
+
+std::string_view CsvRecord::Value(std::size_t i, std::string& scratch) const {
+    const CsvField& f = fields[i];
+    const std::string_view raw = text.substr(f.begin, f.size);
+    if (!f.quoted)
+        return raw;
+    if (!f.escaped)
+        return raw.substr(1, raw.size() - 2);
+    // Inside the quotes a doubled quote is one; after the closing quote (or with none) every
+    // byte is itself.
+    scratch.clear();
+    std::size_t k = 1;
+    for (; k < raw.size(); ++k) {
+        if (raw[k] == '"') {
+            if (k + 1 < raw.size() && raw[k + 1] == '"') {
+                scratch += '"';
+                ++k;
+                continue;
+            }
+            ++k;
+            break;
+        }
+        scratch += raw[k];
+    }
+    scratch.append(raw.substr(std::min(k, raw.size())));
+    return scratch;
+}
+
+void CsvRecord::Position(std::size_t offset, std::size_t& lineNumber, std::size_t& column) const {
+    lineNumber = line;
+    column = 1;
+    for (std::size_t k = 0; k < offset && k < text.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte == '\n') {
+            ++lineNumber;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80 &&
+                   !(byte == '\r' && k + 1 < text.size() && text[k + 1] == '\n')) {
+            ++column;  // a character begins here: not a UTF-8 continuation byte
+        }
+    }
+}
+
+CsvReader::CsvReader(LineReader& lines, char delimiter, std::size_t maxRecordBytes)
+    : lines_(lines), delimiter_(delimiter), maxRecordBytes_(maxRecordBytes) {}
+
+bool CsvReader::Scan(std::string_view text, std::size_t from, CsvRecord& record, bool keep) {
+    const char* const base = text.data();
+    const std::size_t end = text.size();
+    std::size_t pos = from;
+    CsvField ignored;
+    CsvField* field = keep && state_ == State::kQuoted ? &record.fields.back() : &ignored;
+    for (;;) {
+        if (state_ == State::kFieldStart) {
+            if (keep) {
+                record.fields.push_back({static_cast<std::uint32_t>(pos), 0, false, false});
+                field = &record.fields.back();
+            } else {
+                field = &ignored;
+            }
+            if (pos < end && base[pos] == '"') {
+                field->quoted = true;
+                state_ = State::kQuoted;
+                ++pos;
+            } else {
+                const std::size_t stop = Find(base, pos, end, delimiter_);
+                field->size = static_cast<std::uint32_t>(stop - field->begin);
+                if (stop == end)
+                    return true;
+                pos = stop + 1;
+                continue;
+            }
+        }
+        // Inside quotes: up to the next quote that is not doubled.
+        const std::size_t quote = Find(base, pos, end, '"');
+        if (quote == end) {
+            field->size = static_cast<std::uint32_t>(end - field->begin);
+            field->escaped = true;  // no closing quote (yet)
+            return false;
+        }
+        if (quote + 1 < end && base[quote + 1] == '"') {
+            field->escaped = true;
+            pos = quote + 2;
+            continue;
+        }
+        // The closing quote; what follows up to the delimiter is taken as it is.
+        state_ = State::kFieldStart;
+        std::size_t stop = quote + 1;
+        if (stop < end && base[stop] != delimiter_) {
+            field->escaped = true;
+            stop = Find(base, stop, end, delimiter_);
+        }
+        field->size = static_cast<std::uint32_t>(stop - field->begin);
+        if (stop == end)
+            return true;
+        pos = stop + 1;
+    }
+}
+
+bool CsvReader::Next(CsvRecord& record) {
+    Line line;
+    if (!lines_.Next(line))
+        return false;
+    record.number = ++recordNumber_;
+    record.line = line.number;
+    record.fields.clear();
+    record.tooLong = line.tooLong;
+    record.blank = !line.tooLong && line.text.empty();
+    record.crlf = line.crlf;
+    record.text = line.text;
+    state_ = State::kFieldStart;
+    if (record.tooLong || record.blank)
+        return true;
+    if (Scan(line.text, 0, record, true))
+        return true;
+
+    // A quoted field goes on over the next lines: the record is gathered, up to the limit.
+    gathered_.assign(line.text);
+    bool keep = true;
+    for (;;) {
+        const bool crlf = line.crlf;
+        if (!lines_.Next(line))
+            break;  // the quote is never closed: the record ends with the input
+        if (line.tooLong) {
+            keep = false;  // and the quote's state is lost with its text
+            break;
+        }
+        const std::size_t from = gathered_.size() + (crlf ? 2 : 1);
+        if (keep && from + line.text.size() > maxRecordBytes_) {
+            keep = false;
+            gathered_.clear();
+            record.fields.clear();
+        }
+        if (keep) {
+            gathered_ += crlf ? "\r\n" : "\n";
+            gathered_ += line.text;
+        }
+        record.crlf = line.crlf;
+        if (keep ? Scan(gathered_, from, record, true) : Scan(line.text, 0, record, false))
+            break;
+    }
+    if (!keep) {
+        record.tooLong = true;
+        record.fields.clear();
+        gathered_.clear();
+        gathered_.shrink_to_fit();
+    }
+    record.text = gathered_;
+    state_ = State::kFieldStart;
+    return true;
+}
+
+}  // namespace itfcode

@@ -1,0 +1,66 @@
+// Splits the lines of a CSV file (RFC 4180) into records and fields, with bounded memory.
+//
+// Fields are separated by the delimiter (`,` `;` or tab); a field that begins with a quote runs
+// to the closing quote, a doubled quote inside standing for one, and may hold delimiters and line
+// ends. Records end with LF or CR LF outside quotes. A record is handed out as the bytes it came
+// in, with where each field lies in them, so that it can be written again byte for byte. Input
+// that breaks the rules is read as Python's csv module reads it: a quote inside an unquoted field
+// is an ordinary character, and so is text after a closing quote; a quote never closed runs to
+// the end of the input (or of the length limit).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_reader.h"
+
+namespace itfcode {
+
+struct CsvField {
+    std::uint32_t begin = 0;  // in the record's text, the opening quote included
+    std::uint32_t size = 0;   // its bytes, quotes included
+    bool quoted = false;      // began with a quote
+    bool escaped = false;     // its value differs from the bytes between its quotes
+};
+
+struct CsvRecord {
+    std::size_t number = 0;  // 1 for the first record (the header, if there is one)
+    std::size_t line = 0;    // the line it begins on
+    std::string_view text;   // its bytes without the last line end; inner line ends as they came
+    bool crlf = false;       // its last line ended in CR LF
+    bool tooLong = false;    // longer than the limit: text and fields dropped
+    bool blank = false;      // an empty line: no field at all
+    std::vector<CsvField> fields;
+
+    // The value of field `i`: quotes removed, doubled quotes made single. Views `text` when it
+    // can, else `scratch`.
+    std::string_view Value(std::size_t i, std::string& scratch) const;
+    // Where byte `offset` of `text` lies: the line (from `line`) and the column in characters.
+    void Position(std::size_t offset, std::size_t& lineNumber, std::size_t& column) const;
+};
+
+class CsvReader {
+  public:
+    CsvReader(LineReader& lines, char delimiter, std::size_t maxRecordBytes);
+
+    // The next record, or false at the end of the input. The views stay valid until the next call.
+    bool Next(CsvRecord& record);
+
+  private:
+    enum class State { kFieldStart, kQuoted };
+    // Splits `text` from `from` on into fields; false when it ends inside quotes. `keep` adds the
+    // fields to the record (not for a record past the limit, whose quotes are only followed).
+    bool Scan(std::string_view text, std::size_t from, CsvRecord& record, bool keep);
+
+    LineReader& lines_;
+    char delimiter_;
+    std::size_t maxRecordBytes_;
+    std::size_t recordNumber_ = 0;
+    std::string gathered_;  // a record of several lines
+    State state_ = State::kFieldStart;
+};
+
+}  // namespace itfcode

@@ -1,0 +1,180 @@
+#include "csv_rows.h"
+
+#include <cstring>
+#include <vector>
+
+namespace itfcode {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+class CsvRows {
+  public:
+    CsvRows(const Options& options, const std::string& source, OutputStream& out,
+            CodeWriter& writer)
+        : options_(options), source_(source), out_(out), writer_(writer) {}
+
+    std::optional<std::string> Header(const CsvRecord& record, bool byteOrderMark) {
+        if (!options_.columnName.empty()) {
+            column_ = record.fields.size();
+            for (std::size_t i = 0; i < record.fields.size(); ++i) {
+                if (record.Value(i, scratch_) == options_.columnName) {
+                    column_ = i;
+                    break;
+                }
+            }
+            if (column_ == record.fields.size()) {
+                return source_ + ":" + std::to_string(record.line) + ": the header row has no " +
+                       "column " + Quoted(options_.columnName) + " (--column)";
+            }
+        }
+        if (byteOrderMark)
+            out_.Bytes(kByteOrderMark);
+        const bool gtin14 = options_.mode == Mode::kItf14 || options_.mode == Mode::kGtin;
+        Write(record, gtin14 ? "GTIN-14" : "Digits", "Code string");
+        return std::nullopt;
+    }
+
+    void Row(const CsvRecord& record) {
+        if (record.blank) {
+            Write(record, {}, {}, '\0', false);
+            return;
+        }
+        const Place start{&source_, record.line, 0};
+        if (record.tooLong) {
+            Write(record, {}, {});
+            writer_.Report(start, "longer than " + std::to_string(kMaxTextBytes) +
+                                      " bytes, the longest row taken");
+            return;
+        }
+        if (column_ >= record.fields.size()) {
+            Write(record, {}, {});
+            writer_.Report(start, std::to_string(record.fields.size()) + " field" +
+                                      (record.fields.size() == 1 ? "" : "s") + ", no column " +
+                                      std::to_string(column_ + 1));
+            return;
+        }
+
+        const CsvField& field = record.fields[column_];
+        std::size_t skipped = 0;
+        std::string_view value = record.Value(column_, scratch_);
+        if (options_.trim)
+            value = Trimmed(value, skipped);
+        if (code_.size() < CodeRoom(value.size()))
+            code_.resize(CodeRoom(value.size()));
+        LineResult& result = writer_.Result();
+        EncodeLine(value, writer_.Rules(), out_.Charset(), code_.data(), result);
+        switch (result.status) {
+            case LineStatus::kBlank:
+                Write(record, {}, {});
+                break;
+            case LineStatus::kEncoded:
+                // The digits encoded: the GTIN-14, or the text and its check digit.
+                if (result.fromGtin) {
+                    Write(record, {result.gtin14.data(), result.gtin14.size()}, result.code);
+                } else {
+                    Write(record, result.text, result.code, result.checkDigit);
+                }
+                if (writer_.HasImages())
+                    writer_.Draw(record.number, start);
+                break;
+            case LineStatus::kRefused: {
+                Write(record, {}, {});
+                // Every byte before the refused one is a digit: its place in the row's bytes
+                // is that far from the start of the value.
+                const std::size_t offset = field.begin + (field.quoted ? 1 : 0) + skipped +
+                                           (result.column > 0 ? result.column - 1 : 0);
+                Place place{&source_, 0, 0};
+                record.Position(offset, place.number, place.column);
+                writer_.Report(place, result.reason);
+                break;
+            }
+        }
+    }
+
+    void FirstRow(const CsvRecord& record) { width_ = record.fields.size(); }
+    void SetColumn(std::size_t column) { column_ = column; }
+
+  private:
+    // The row as it came, empty fields for a short one (so that the new columns stay under
+    // their names), then the new fields and its line end, in one piece of the output block.
+    // Code strings use '"' (pair 01), ',' (11) and ';' (26): such a field is quoted.
+    void Write(const CsvRecord& record, std::string_view digits, std::string_view code,
+               char checkDigit = '\0', bool newFields = true) {
+        const std::size_t have = record.blank ? 0 : record.fields.size();
+        const std::size_t pad = have < width_ ? width_ - have : 0;
+        const std::size_t room = record.text.size() + pad + 3 + digits.size() + 2 * code.size() + 4;
+        char* const begin = out_.LineRoom(room);
+        char* at = begin;
+        const auto put = [&at](std::string_view bytes) {
+            if (!bytes.empty())  // an empty view may hold no pointer at all
+                std::memcpy(at, bytes.data(), bytes.size());
+            at += bytes.size();
+        };
+        const char d = options_.delimiter;
+        put(record.text);
+        if (newFields) {
+            for (std::size_t k = 0; k < pad; ++k) *at++ = d;
+            *at++ = d;
+            put(digits);
+            if (checkDigit != '\0')
+                *at++ = checkDigit;
+            *at++ = d;
+            bool plain = true;
+            for (const char c : code) plain = plain && c != '"' && c != d;
+            if (plain) {
+                put(code);
+            } else {
+                *at++ = '"';
+                for (const char c : code) {
+                    *at++ = c;
+                    if (c == '"')
+                        *at++ = '"';
+                }
+                *at++ = '"';
+            }
+        }
+        if (record.crlf)
+            *at++ = '\r';
+        *at++ = '\n';
+        out_.Wrote(static_cast<std::size_t>(at - begin));
+    }
+
+    const Options& options_;
+    const std::string& source_;
+    OutputStream& out_;
+    CodeWriter& writer_;
+    std::size_t column_ = 0;
+    std::size_t width_ = 0;  // fields in the first row
+    std::string scratch_;
+    std::string code_;
+};
+
+}  // namespace
+
+[[gnu::flatten]] std::optional<std::string> EncodeCsvRows(const Options& options, LineReader& lines,
+                                                          const std::string& source,
+                                                          OutputStream& out, CodeWriter& writer) {
+    CsvReader reader(lines, options.delimiter, kMaxTextBytes);
+    CsvRows rows(options, source, out, writer);
+    rows.SetColumn(options.columnNumber > 0 ? options.columnNumber - 1 : 0);
+    CsvRecord record;
+    bool first = true;
+    while (reader.Next(record)) {
+        if (first) {
+            first = false;
+            rows.FirstRow(record);
+            if (options.header) {
+                if (auto error = rows.Header(record, lines.HadByteOrderMark()))
+                    return error;
+                continue;
+            }
+            if (lines.HadByteOrderMark())
+                out.Bytes(kByteOrderMark);
+        }
+        rows.Row(record);
+    }
+    return std::nullopt;
+}
+
+}  // namespace itfcode
