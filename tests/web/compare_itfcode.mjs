@@ -77,7 +77,9 @@ try {
         const lines = run.stdout.split('\n');
         const refusals = new Map();
         for (const message of run.stderr.split('\n').filter(Boolean)) {
-            const m = /^line (\d+)(?:, column (\d+))?: (.*)$/.exec(message);
+            // "itfcode: FILE:LINE[:COLUMN]: reason", as compilers and coreutils say where.
+            const at = `itfcode: ${input}:`;
+            const m = message.startsWith(at) ? /^(\d+)(?::(\d+))?: (.*)$/.exec(message.slice(at.length)) : null;
             if (!m) throw new Error(`${name}: itfcode said "${message}"`);
             refusals.set(Number(m[1]), { column: Number(m[2] ?? 0), reason: m[3] });
         }

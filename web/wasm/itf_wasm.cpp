@@ -20,12 +20,12 @@
 
 namespace {
 
-std::string input;                        // the text of the next call, written by JavaScript
-std::vector<char> codeRoom;               // where EncodeLine writes the code string
-itfcode::LineResult line;                 // the last text's result
-std::string digits;                       // the digits the last text encoded, check digit included
+std::string input;                         // the text of the next call, written by JavaScript
+std::vector<char> codeRoom;                // where EncodeLine writes the code string
+itfcode::LineResult line;                  // the last text's result
+std::string digits;                        // the digits the last text encoded, check digit included
 std::vector<unsigned char> elementWidths;  // the last elements() call
-std::vector<double> numbers;              // the last layout or outline, as a flat array
+std::vector<double> numbers;               // the last layout or outline, as a flat array
 
 std::string_view Input(std::size_t length) { return {input.data(), length}; }
 
@@ -59,9 +59,9 @@ EMSCRIPTEN_KEEPALIVE char* itf_input(std::size_t length) {
 EMSCRIPTEN_KEEPALIVE int itf_encode_line(std::size_t length, int mode, int indicator) {
     const std::string_view text = Input(length);
     codeRoom.resize(itfcode::CodeRoom(length));
-    const itfcode::LineRules rules{.mode = static_cast<itfcode::Mode>(mode),
-                                   .indicator = indicator < 0 ? std::nullopt
-                                                              : std::optional<int>(indicator)};
+    const itfcode::LineRules rules{
+        .mode = static_cast<itfcode::Mode>(mode),
+        .indicator = indicator < 0 ? std::nullopt : std::optional<int>(indicator)};
     itfcode::EncodeLine(text, rules, itf::kCodeBytes, codeRoom.data(), line);
     if (line.status == itfcode::LineStatus::kEncoded)
         digits = line.Digits();
@@ -133,16 +133,16 @@ EMSCRIPTEN_KEEPALIVE std::size_t itf_lay_out(std::size_t length, double moduleMm
     numbers.clear();
     if (layout.empty())
         return 0;
-    numbers.insert(numbers.end(),
-                   {layout.moduleMm, layout.width, layout.height, layout.digitScale,
-                    layout.textTop, layout.textHeight, static_cast<double>(layout.bars.size()),
-                    static_cast<double>(layout.bearers.size()),
-                    static_cast<double>(layout.digits.size())});
+    numbers.insert(
+        numbers.end(),
+        {layout.moduleMm, layout.width, layout.height, layout.digitScale, layout.textTop,
+         layout.textHeight, static_cast<double>(layout.bars.size()),
+         static_cast<double>(layout.bearers.size()), static_cast<double>(layout.digits.size())});
     for (const itf::LayoutRect& bar : layout.bars) Push(bar);
     for (const itf::LayoutRect& bearer : layout.bearers) Push(bearer);
     for (const itf::LayoutDigit& digit : layout.digits) {
-        numbers.insert(numbers.end(), {static_cast<double>(digit.digit - '0'), digit.x,
-                                       digit.baseline});
+        numbers.insert(numbers.end(),
+                       {static_cast<double>(digit.digit - '0'), digit.x, digit.baseline});
     }
     return numbers.size();
 }
