@@ -1,10 +1,44 @@
 #include "csv_rows.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace itfcode {
 namespace {
+
+// Room behind a code string that may be read (not used) by NeedsQuotes.
+constexpr std::size_t kCodeReadBytes = 16;
+
+// Whether `code` holds a quote or the delimiter `d`. Most code strings are under 16 bytes: two
+// words, a byte equal to either becomes zero, and the lowest zero byte is found exactly (the
+// carries only run upwards, so a false one sits above a true one). The bytes read past the code
+// are masked off; the caller keeps kCodeReadBytes readable behind `code.data()`.
+bool NeedsQuotes(std::string_view code, char d) {
+    if (code.empty())
+        return false;
+    if (std::endian::native != std::endian::little || code.size() > kCodeReadBytes) {
+        return code.find('"') != std::string_view::npos || code.find(d) != std::string_view::npos;
+    }
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t quotes = kOnes * static_cast<unsigned char>('"');
+    const std::uint64_t delimiters = kOnes * static_cast<unsigned char>(d);
+    const auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    std::uint64_t words[2];
+    std::memcpy(words, code.data(), sizeof words);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::size_t valid =
+            std::min<std::size_t>(8, code.size() - std::min(code.size(), 8 * k));
+        const std::uint64_t mask =
+            valid == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * valid)) - 1;
+        if (((zeroBytes(words[k] ^ quotes) | zeroBytes(words[k] ^ delimiters)) & mask) != 0)
+            return true;
+    }
+    return false;
+}
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -31,7 +65,11 @@ class CsvRows {
         if (byteOrderMark)
             out_.Bytes(kByteOrderMark);
         const bool gtin14 = options_.mode == Mode::kItf14 || options_.mode == Mode::kGtin;
-        Write(record, gtin14 ? "GTIN-14" : "Digits", "Code string");
+        // Through the code's buffer, which NeedsQuotes may read past the name.
+        constexpr std::string_view kCodeName = "Code string";
+        code_.assign(kCodeName);
+        code_.resize(kCodeName.size() + kCodeReadBytes);
+        Write(record, gtin14 ? "GTIN-14" : "Digits", {code_.data(), kCodeName.size()});
         return std::nullopt;
     }
 
@@ -60,8 +98,8 @@ class CsvRows {
         std::string_view value = record.Value(column_, scratch_);
         if (options_.trim)
             value = Trimmed(value, skipped);
-        if (code_.size() < CodeRoom(value.size()))
-            code_.resize(CodeRoom(value.size()));
+        if (code_.size() < CodeRoom(value.size()) + kCodeReadBytes)
+            code_.resize(CodeRoom(value.size()) + kCodeReadBytes);
         LineResult& result = writer_.Result();
         EncodeLine(value, writer_.Rules(), out_.Charset(), code_.data(), result);
         switch (result.status) {
@@ -120,9 +158,7 @@ class CsvRows {
             if (checkDigit != '\0')
                 *at++ = checkDigit;
             *at++ = d;
-            bool plain = true;
-            for (const char c : code) plain = plain && c != '"' && c != d;
-            if (plain) {
+            if (!NeedsQuotes(code, d)) {
                 put(code);
             } else {
                 *at++ = '"';

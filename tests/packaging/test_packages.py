@@ -488,7 +488,7 @@ def check_zip(checks, manifest, args):
                  os.path.isfile(sources["FONTS-NOTICE.txt"]), "FONTS-NOTICE.txt packaged as present")
     for name, data in members.items():
         if name == "README.txt":
-            expect_user_readme(checks, data, manifest, set(members))
+            expect_user_readme(checks, data, manifest, {n.rsplit("/", 1)[-1] for n in members})
             continue
         source = sources.get(name)
         checks.expect(source and os.path.isfile(source) and open(source, "rb").read() == data,

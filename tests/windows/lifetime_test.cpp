@@ -1,5 +1,6 @@
-// What the window holds and gives back: long use leaves no GDI or USER object behind, the window
-// takes all of its own with it, and the program ends cleanly however it is told to.
+// What the window holds and gives back: long use (conversions, copies, pictures and the
+// preview's menu) leaves no GDI or USER object behind, the window takes all of its own with it,
+// and the program ends cleanly however it is told to.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "main_form.h"
 #include "program_process.h"
+#include "resource_ids.h"
 #include "window_fixture.h"
 
 namespace codbar::testing {
@@ -220,6 +222,35 @@ TEST_F(Lifetime, TenThousandConversionsAndAThousandCopiesLeaveNoObjectBehind) {
 
     const GuiObjects last = Objects();
     std::cout << "after 10,000 conversions and 1,000 copies: " << last << "\n";
+    EXPECT_LE(last.gdi, first.gdi) << Growth(first, last);
+    EXPECT_LE(last.user, first.user) << Growth(first, last);
+}
+
+TEST_F(Lifetime, AThousandPictureCopiesAndFiftyMenusLeaveNoObjectBehind) {
+    // A GTIN-14 with its check digit: a metafile, a raster, a PNG and a DIB each time. Each copy
+    // empties the clipboard first, which lets the last metafile go.
+    SetWindowTextW(Get(ControlId::Text1), L"0001234567890");
+    SendMessageW(Get(ControlId::COkey), BM_CLICK, 0, 0);
+    const auto copyPicture = [this] {
+        SendMessageW(form_.hwnd(), WM_COMMAND, MAKEWPARAM(IDM_COPY_PICTURE, 1), 0);
+    };
+    copyPicture();
+    ui_.RightClickThenPress(Get(ControlId::label1), {VK_ESCAPE});
+    Repaint();
+    ASSERT_EQ(ClipboardText(), L"\u00c9!\"8Ndz&\u00ca") << "the first copy";
+    const GuiObjects first = Objects();
+    std::cout << "after the first picture and menu: " << first << "\n";
+
+    for (int i = 1; i < 1000; ++i) {
+        copyPicture();
+        if (i % 20 == 0) {
+            ui_.RightClickThenPress(Get(ControlId::label1), {VK_ESCAPE});
+        }
+    }
+    Repaint();
+    EXPECT_EQ(ClipboardText(), L"\u00c9!\"8Ndz&\u00ca") << "still copying";
+    const GuiObjects last = Objects();
+    std::cout << "after 1,000 pictures and 50 menus: " << last << "\n";
     EXPECT_LE(last.gdi, first.gdi) << Growth(first, last);
     EXPECT_LE(last.user, first.user) << Growth(first, last);
 }

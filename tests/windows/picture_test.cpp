@@ -26,7 +26,6 @@
 namespace codbar::testing {
 namespace {
 
-using ::testing::Each;
 using ::testing::ElementsAre;
 
 // What the pictures promise: the module of 0.33 mm, and bitmaps of at least 300 dpi.
