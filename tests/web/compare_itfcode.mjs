@@ -77,7 +77,8 @@ try {
         const lines = run.stdout.split('\n');
         const refusals = new Map();
         for (const message of run.stderr.split('\n').filter(Boolean)) {
-            const m = /^line (\d+)(?:, column (\d+))?: (.*)$/.exec(message);
+            // GNU form: "itfcode: FILE:LINE[:COLUMN]: reason".
+            const m = /^itfcode: .+?:(\d+)(?::(\d+))?: (.*)$/.exec(message);
             if (!m) throw new Error(`${name}: itfcode said "${message}"`);
             refusals.set(Number(m[1]), { column: Number(m[2] ?? 0), reason: m[3] });
         }
