@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "itf_encoder.h"
+
 namespace itfcode {
 
 std::string TooLongReason() {
@@ -46,16 +48,46 @@ void CodeWriter::SameWidthRun(LineReader& reader, const Line& last) {
     const char* at = buffered.data();
     const char* const end = at + buffered.size();
     std::size_t lines = 0;
-    // A text that is encoded holds only digits, so no line end hides inside it.
-    while (static_cast<std::size_t>(end - at) >= step && at[step - 1] == '\n' &&
-           (!last.crlf || at[width] == '\r')) {
-        char* room = out_.LineRoom(CodeRoom(width));
-        EncodeLine({at, width}, rules_, out_.Charset(), room, result_);
-        if (result_.status != LineStatus::kEncoded)
+    const auto endsLikeLast = [&](const char* line) {
+        return line[step - 1] == '\n' && (!last.crlf || line[width] == '\r');
+    };
+    if (rules_.mode == Mode::kGtin) {
+        // A GTIN is turned into its GTIN-14 first: one line at a time.
+        while (static_cast<std::size_t>(end - at) >= step && endsLikeLast(at)) {
+            char* room = out_.LineRoom(CodeRoom(width));
+            EncodeLine({at, width}, rules_, out_.Charset(), room, result_);
+            if (result_.status != LineStatus::kEncoded)
+                break;
+            out_.EndLine(result_.code.size());
+            at += step;
+            ++lines;
+        }
+        reader.Skip(static_cast<std::size_t>(at - buffered.data()), lines);
+        return;
+    }
+    // The other modes: many lines in one call of the encoder, which checks their digits (and a
+    // given check digit) itself and stops before a line it refuses.
+    const itf::RunCheck check =
+        rules_.mode == Mode::kPlain                     ? itf::RunCheck::kNone
+        : rules_.mode == Mode::kCheck || width % 2 != 0 ? itf::RunCheck::kAppend
+                                                        : itf::RunCheck::kVerify;
+    // Room for the code string of a line, its check digit included, and a line end of two bytes.
+    const std::size_t lineRoom = 2 * itf::CodeLength(width + 1) + 2;
+    const std::size_t chunk = std::max<std::size_t>(1, kRunChunkBytes / lineRoom);
+    const itf::CodeCharacter lineEnd = out_.Charset()['\n'];
+    for (;;) {
+        std::size_t count = 0;
+        const std::size_t whole = std::min(chunk, static_cast<std::size_t>(end - at) / step);
+        while (count < whole && endsLikeLast(at + count * step)) ++count;
+        if (count == 0)
             break;
-        out_.EndLine(result_.code.size());
-        at += step;
-        ++lines;
+        const itf::RunResult run = itf::EncodeRun(at, width, step, count, check, out_.Charset(),
+                                                  lineEnd, out_.LineRoom(count * lineRoom));
+        out_.Wrote(run.bytes);
+        at += run.texts * step;
+        lines += run.texts;
+        if (run.texts < count || count < chunk)
+            break;
     }
     reader.Skip(static_cast<std::size_t>(at - buffered.data()), lines);
 }

@@ -92,6 +92,9 @@ class CodeWriter {
     bool AnyRefused() const { return refused_; }
 
   private:
+    // The output a run of lines of one width is encoded into at a time.
+    static constexpr std::size_t kRunChunkBytes = std::size_t{16} << 10;
+
     void SameWidthRun(LineReader& reader, const Line& last);
 
     const Options& options_;

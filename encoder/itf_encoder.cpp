@@ -79,6 +79,89 @@ char* PutPairs(char* end, const CodeCharacter* pairs, Block pairValues, std::siz
     return end;
 }
 
+// The encoder's core, for EncodeDigits and EncodeRun: inlined into each, so that a run of texts of
+// one width gets it with the width a constant and no call per text. kVerify takes an even number
+// of digits whose last is the check digit of those before it.
+template <RunCheck kCheck>
+[[gnu::always_inline]] inline std::size_t EncodeText(const unsigned char* text, std::size_t size,
+                                                     const CodeCharset& charset, char* out,
+                                                     char* checkDigit) noexcept {
+    constexpr bool appendCheckDigit = kCheck == RunCheck::kAppend;
+    constexpr bool sumDigits = kCheck != RunCheck::kNone;
+    if (size == 0 || (size + (appendCheckDigit ? 1 : 0)) % 2 != 0) {
+        return 0;
+    }
+    const CodeCharacter* const pairs = charset.pairs.data();
+    char* end = Put(out, charset[kStartCode]);
+    // With the check digit to come the count is odd, so the digits at even offsets weigh 3. To
+    // verify one, all digits are summed so (the last, at an odd offset, weighs 1) and the last
+    // taken out again.
+    std::uint64_t weightedSum = 0;
+    // Whole blocks of four pairs; the last digit, which pairs with the check digit, stays out.
+    const std::size_t paired = size - (appendCheckDigit ? 1 : 0);
+    std::size_t i = 0;
+    for (; i + kBlockDigits <= paired; i += kBlockDigits) {
+        const Block block = Load(text + i);
+        if (!AllDigits(block)) {
+            return 0;
+        }
+        const Block values = block - kZeros;
+        if (sumDigits) {
+            weightedSum += LaneSum(Lanes(values, 3, 1));
+        }
+        end = PutPairs(end, pairs, Lanes(values, 10, 1), 4);
+    }
+    // The rest, under eight digits, as one block filled up with zeros, which add nothing to the
+    // sum. The last digit lands in a lane of its own, where its pair is completed with the check
+    // digit.
+    const std::size_t rest = size - i;
+    if (rest != 0) {
+        const Block block = LoadTail(text + size, rest, size);
+        if (!AllDigits(block)) {
+            return 0;
+        }
+        const Block values = block - kZeros;
+        Block pairValues = Lanes(values, 10, 1);
+        if (sumDigits) {
+            weightedSum += LaneSum(Lanes(values, 3, 1));
+        }
+        if (appendCheckDigit) {
+            const unsigned check = CheckValueOf(weightedSum);
+            if (checkDigit != nullptr) {
+                *checkDigit = static_cast<char>('0' + check);
+            }
+            pairValues += Block{check} << (16 * (rest / 2));
+        }
+        end = PutPairs(end, pairs, pairValues, (rest + 1) / 2);
+    }
+    if (kCheck == RunCheck::kVerify) {
+        const unsigned last = text[size - 1] - '0';
+        if (CheckValueOf(weightedSum - last) != last) {
+            return 0;
+        }
+    }
+    end = Put(end, charset[kStopCode]);
+    return static_cast<std::size_t>(end - out);
+}
+
+// A run of texts of `width` digits (a constant, or 0 for `width` as given).
+template <RunCheck kCheck, std::size_t kWidth>
+RunResult EncodeRunOf(const unsigned char* text, std::size_t width, std::size_t step,
+                      std::size_t count, const CodeCharset& charset, CodeCharacter lineEnd,
+                      char* out) noexcept {
+    const std::size_t size = kWidth != 0 ? kWidth : width;
+    char* end = out;
+    std::size_t n = 0;
+    for (; n < count; ++n, text += step) {
+        const std::size_t length = EncodeText<kCheck>(text, size, charset, end, nullptr);
+        if (length == 0) {
+            break;
+        }
+        end = Put(end + length, lineEnd);
+    }
+    return {n, static_cast<std::size_t>(end - out)};
+}
+
 }  // namespace
 
 const CodeCharset kCodeBytes = MakeCodeCharset([](unsigned code) {
@@ -105,52 +188,47 @@ char CheckDigit(std::string_view digits) noexcept {
 
 std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, char* out,
                          char* checkDigit) noexcept {
-    const bool appendCheckDigit = checkDigit != nullptr;
-    const std::size_t size = digits.size();
-    if (size == 0 || (size + (appendCheckDigit ? 1 : 0)) % 2 != 0) {
-        return 0;
-    }
-    // Plain locals rather than the view: the stores through `end` may alias anything, and would
+    // Plain locals rather than the view: the stores through `out` may alias anything, and would
     // force the compiler to reload them.
     const auto* const text = reinterpret_cast<const unsigned char*>(digits.data());
-    const CodeCharacter* const pairs = charset.pairs.data();
-    char* end = Put(out, charset[kStartCode]);
-    // With the check digit to come the count is odd, so the digits at even offsets weigh 3.
-    std::uint64_t weightedSum = 0;
-    // Whole blocks of four pairs; the last digit, which pairs with the check digit, stays out.
-    const std::size_t paired = size - (appendCheckDigit ? 1 : 0);
-    std::size_t i = 0;
-    for (; i + kBlockDigits <= paired; i += kBlockDigits) {
-        const Block block = Load(text + i);
-        if (!AllDigits(block)) {
-            return 0;
-        }
-        const Block values = block - kZeros;
-        if (appendCheckDigit) {
-            weightedSum += LaneSum(Lanes(values, 3, 1));
-        }
-        end = PutPairs(end, pairs, Lanes(values, 10, 1), 4);
+    const std::size_t size = digits.size();
+    return checkDigit != nullptr
+               ? EncodeText<RunCheck::kAppend>(text, size, charset, out, checkDigit)
+               : EncodeText<RunCheck::kNone>(text, size, charset, out, nullptr);
+}
+
+RunResult EncodeRun(const char* texts, std::size_t width, std::size_t step, std::size_t count,
+                    RunCheck check, const CodeCharset& charset, CodeCharacter lineEnd,
+                    char* out) noexcept {
+    const auto* const text = reinterpret_cast<const unsigned char*>(texts);
+    // The widths of ITF-14 and of GTINs get the width as a constant; any other, the same loop.
+    switch (check) {
+        case RunCheck::kAppend:
+            return width == 13
+                       ? EncodeRunOf<RunCheck::kAppend, 13>(text, width, step, count, charset,
+                                                            lineEnd, out)
+                       : EncodeRunOf<RunCheck::kAppend, 0>(text, width, step, count, charset,
+                                                           lineEnd, out);
+        case RunCheck::kVerify:
+            return width == 14
+                       ? EncodeRunOf<RunCheck::kVerify, 14>(text, width, step, count, charset,
+                                                            lineEnd, out)
+                       : EncodeRunOf<RunCheck::kVerify, 0>(text, width, step, count, charset,
+                                                           lineEnd, out);
+        case RunCheck::kNone:
+            break;
     }
-    // The rest, under eight digits, as one block filled up with zeros, which add nothing to the
-    // sum. The last digit lands in a lane of its own, where its pair is completed with the check
-    // digit.
-    const std::size_t rest = size - i;
-    if (rest != 0) {
-        const Block block = LoadTail(text + size, rest, size);
-        if (!AllDigits(block)) {
-            return 0;
-        }
-        const Block values = block - kZeros;
-        Block pairValues = Lanes(values, 10, 1);
-        if (appendCheckDigit) {
-            const unsigned check = CheckValueOf(weightedSum + LaneSum(Lanes(values, 3, 1)));
-            *checkDigit = static_cast<char>('0' + check);
-            pairValues += Block{check} << (16 * (rest / 2));
-        }
-        end = PutPairs(end, pairs, pairValues, (rest + 1) / 2);
+    switch (width) {
+        case 12:
+            return EncodeRunOf<RunCheck::kNone, 12>(text, width, step, count, charset, lineEnd,
+                                                    out);
+        case 14:
+            return EncodeRunOf<RunCheck::kNone, 14>(text, width, step, count, charset, lineEnd,
+                                                    out);
+        default:
+            return EncodeRunOf<RunCheck::kNone, 0>(text, width, step, count, charset, lineEnd,
+                                                   out);
     }
-    end = Put(end, charset[kStopCode]);
-    return static_cast<std::size_t>(end - out);
 }
 
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {

@@ -68,6 +68,25 @@ extern const CodeCharset kCodeBytes;
 std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, char* out,
                          char* checkDigit) noexcept;
 
+// How EncodeRun treats each text's check digit: none, appended, or its last digit checked.
+enum class RunCheck { kNone, kAppend, kVerify };
+
+// Many texts of one width at once, for files of fixed-width lines: up to `count` texts of `width`
+// bytes that start `step` bytes apart at `texts` (the bytes between them are not read). Writes
+// the code string of each, as EncodeDigits does, and `lineEnd` after it (both of its bytes stored,
+// its length counted), to `out`, which has room for count * (2 * CodeLength(width + 1) + 2)
+// bytes. With kAppend each text gets its check digit; with kVerify its last digit must be the
+// check digit of those before it. Stops before the first text refused: anything but 0..9, an odd
+// number of digits, or a wrong check digit (what `out` holds after the bytes counted is then
+// unspecified). Returns how many texts were encoded and the bytes written.
+struct RunResult {
+    std::size_t texts;
+    std::size_t bytes;
+};
+RunResult EncodeRun(const char* texts, std::size_t width, std::size_t step, std::size_t count,
+                    RunCheck check, const CodeCharset& charset, CodeCharacter lineEnd,
+                    char* out) noexcept;
+
 // The code string of an even number of digits as its own bytes, into `out` with room for
 // 2 * CodeLength(digits.size()) bytes; returns its length, or 0 when refused as above.
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept;
