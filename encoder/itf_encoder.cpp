@@ -80,19 +80,19 @@ char* PutPairs(char* end, const CodeCharacter* pairs, Block pairValues, std::siz
 }
 
 // The encoder's core, for EncodeDigits and EncodeRun: inlined into each, so that a run of texts of
-// one width gets it with the width a constant and no call per text. kVerify takes an even number
+// one width gets it with the width a constant and no call per text. Writes `start` and the pairs,
+// and returns where the stop code goes, or null for a refused text. kVerify takes an even number
 // of digits whose last is the check digit of those before it.
 template <RunCheck kCheck>
-[[gnu::always_inline]] inline std::size_t EncodeText(const unsigned char* text, std::size_t size,
-                                                     const CodeCharset& charset, char* out,
-                                                     char* checkDigit) noexcept {
+[[gnu::always_inline]] inline char* EncodeText(const unsigned char* text, std::size_t size,
+                                               const CodeCharacter* pairs, CodeCharacter start,
+                                               char* out, char* checkDigit) noexcept {
     constexpr bool appendCheckDigit = kCheck == RunCheck::kAppend;
     constexpr bool sumDigits = kCheck != RunCheck::kNone;
     if (size == 0 || (size + (appendCheckDigit ? 1 : 0)) % 2 != 0) {
-        return 0;
+        return nullptr;
     }
-    const CodeCharacter* const pairs = charset.pairs.data();
-    char* end = Put(out, charset[kStartCode]);
+    char* end = Put(out, start);
     // With the check digit to come the count is odd, so the digits at even offsets weigh 3. To
     // verify one, all digits are summed so (the last, at an odd offset, weighs 1) and the last
     // taken out again.
@@ -103,7 +103,7 @@ template <RunCheck kCheck>
     for (; i + kBlockDigits <= paired; i += kBlockDigits) {
         const Block block = Load(text + i);
         if (!AllDigits(block)) {
-            return 0;
+            return nullptr;
         }
         const Block values = block - kZeros;
         if (sumDigits) {
@@ -118,7 +118,7 @@ template <RunCheck kCheck>
     if (rest != 0) {
         const Block block = LoadTail(text + size, rest, size);
         if (!AllDigits(block)) {
-            return 0;
+            return nullptr;
         }
         const Block values = block - kZeros;
         Block pairValues = Lanes(values, 10, 1);
@@ -137,11 +137,10 @@ template <RunCheck kCheck>
     if (kCheck == RunCheck::kVerify) {
         const unsigned last = text[size - 1] - '0';
         if (CheckValueOf(weightedSum - last) != last) {
-            return 0;
+            return nullptr;
         }
     }
-    end = Put(end, charset[kStopCode]);
-    return static_cast<std::size_t>(end - out);
+    return end;
 }
 
 // A run of texts of `width` digits (a constant, or 0 for `width` as given).
@@ -150,14 +149,23 @@ RunResult EncodeRunOf(const unsigned char* text, std::size_t width, std::size_t 
                       std::size_t count, const CodeCharset& charset, CodeCharacter lineEnd,
                       char* out) noexcept {
     const std::size_t size = kWidth != 0 ? kWidth : width;
+    // Held in locals: the stores through `end` may alias the charset, which would be read again
+    // for every text. The stop code and the line end go out as one piece of up to four bytes.
+    const CodeCharacter* const pairs = charset.pairs.data();
+    const CodeCharacter start = charset[kStartCode];
+    const CodeCharacter stop = charset[kStopCode];
+    char ending[4] = {stop.bytes[0], stop.bytes[1]};
+    std::memcpy(ending + stop.length, lineEnd.bytes, sizeof lineEnd.bytes);
+    const std::size_t endingLength = stop.length + lineEnd.length;
     char* end = out;
     std::size_t n = 0;
     for (; n < count; ++n, text += step) {
-        const std::size_t length = EncodeText<kCheck>(text, size, charset, end, nullptr);
-        if (length == 0) {
+        char* const stopAt = EncodeText<kCheck>(text, size, pairs, start, end, nullptr);
+        if (stopAt == nullptr) {
             break;
         }
-        end = Put(end + length, lineEnd);
+        std::memcpy(stopAt, ending, sizeof ending);
+        end = stopAt + endingLength;
     }
     return {n, static_cast<std::size_t>(end - out)};
 }
@@ -192,9 +200,13 @@ std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, ch
     // force the compiler to reload them.
     const auto* const text = reinterpret_cast<const unsigned char*>(digits.data());
     const std::size_t size = digits.size();
-    return checkDigit != nullptr
-               ? EncodeText<RunCheck::kAppend>(text, size, charset, out, checkDigit)
-               : EncodeText<RunCheck::kNone>(text, size, charset, out, nullptr);
+    const CodeCharacter* const pairs = charset.pairs.data();
+    char* const stopAt =
+        checkDigit != nullptr
+            ? EncodeText<RunCheck::kAppend>(text, size, pairs, charset[kStartCode], out, checkDigit)
+            : EncodeText<RunCheck::kNone>(text, size, pairs, charset[kStartCode], out, nullptr);
+    return stopAt == nullptr ? 0
+                             : static_cast<std::size_t>(Put(stopAt, charset[kStopCode]) - out);
 }
 
 RunResult EncodeRun(const char* texts, std::size_t width, std::size_t step, std::size_t count,
