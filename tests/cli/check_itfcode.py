@@ -367,29 +367,44 @@ def main():
               {"stdout": expected_first + as_bytes("\n\nÉCÊ\n"),
                "stderr": "itfcode: -:2: %s\nitfcode: -:3: %s\n" % (too_long, too_long), "status": 1})
 
-        # Runs of lines of one width are taken from the read buffer in one go; --trim keeps every
-        # line on the general path, and with no space or tab in the input both must give the very
-        # same bytes: runs broken by a refused line, a blank one, another width, CR LF among LF,
-        # over blocks of 128 KiB.
+        # Runs of lines of one width are taken from the read buffer and encoded many at a time;
+        # --trim keeps every line on the general path, and with no space or tab in the input both
+        # must give the very same bytes in every output encoding: runs broken by a refused line
+        # (a bad byte, a wrong check digit), a blank one, another width, CR LF among LF, the last
+        # line with or without its line end, over blocks of 128 KiB.
+        def with_check_digit(body):
+            total = sum(int(d) * (3 if i % 2 == len(body) % 2 else 1)
+                        for i, d in enumerate(body, 1))
+            return body + str(-total % 10)
+
         rng = random.Random(16)
-        for mode, width in (([], 12), (["--check"], 13), (["--itf14"], 13), (["--itf14"], 14),
-                            (["--gtin"], 13)):
+        for mode, width in (([], 12), ([], 14), ([], 20), (["--check"], 13), (["--check"], 17),
+                            (["--itf14"], 13), (["--itf14"], 14), (["--gtin"], 13)):
             lines = []
             while len(lines) < 40000:
                 run_width = width if rng.random() < 0.8 else rng.choice([0, 2, width + 1])
                 end = "\r\n" if rng.random() < 0.3 else "\n"
                 for _ in range(rng.choice([1, 3, 50, 2000])):
                     text = "".join(rng.choice("0123456789") for _ in range(run_width))
+                    # Mostly right check digits where they are checked, so that runs go on.
+                    if run_width == 14 and mode == ["--itf14"] and rng.random() < 0.99:
+                        text = with_check_digit(text[:13])
+                    if mode == ["--gtin"] and run_width == 13 and rng.random() < 0.99:
+                        text = with_check_digit(text[:12])
                     if text and rng.random() < 0.01:
                         text = text[:-1] + rng.choice("x\r\x00é")
                     lines.append(text + (end if rng.random() < 0.98 else "\n"))
+            if rng.random() < 0.5:
+                lines[-1] = lines[-1].rstrip("\r\n")
             stdin = "".join(lines).encode()
-            plain_run = runner.run(mode, stdin, work)
-            general = runner.run(mode + ["--trim"], stdin, work)
-            name = "runs of one width as the general path gives them (%s, %d)" % (
-                " ".join(mode) or "plain", width)
-            check(name, plain_run, {"stdout": general[0], "stderr": general[1],
-                                    "status": general[2]})
+            for encoding in ("utf-8", "utf-16le", "cp1252"):
+                options = mode + ["--encoding", encoding]
+                fast = runner.run(options, stdin, work)
+                general = runner.run(options + ["--trim"], stdin, work)
+                name = "runs of one width as the general path gives them (%s, %d, %s)" % (
+                    " ".join(mode) or "plain", width, encoding)
+                check(name, fast, {"stdout": general[0], "stderr": general[1],
+                                   "status": general[2]})
 
         for option in ("--help", "-h"):
             stdout, stderr, status = runner.run([option], b"", work)
