@@ -296,4 +296,74 @@ TEST(EncodeDigits, AppendsTheCheckDigitAndWritesThroughTheCharset) {
     EXPECT_EQ(itf::EncodeDigits("1a3", itf::kCodeBytes, buffer, &check), 0u);
 }
 
+
+// A run of texts of one width gives what EncodeDigits gives text by text, each with its line end,
+// up to the first text refused: for every width up to 40 (12, 13 and 14 have loops of their
+// own), each way of treating the check digit, charsets of one, two and mixed byte counts, and
+// nothing written past the room asked for.
+TEST(EncodeRun, GivesEachTextsCodeStringAndStopsBeforeTheFirstRefused) {
+    const itf::CodeCharset wide = itf::MakeCodeCharset([](unsigned code) {
+        return itf::CodeCharacter{{static_cast<char>(code), '*'}, 2};
+    });
+    const itf::CodeCharset mixed = itf::MakeCodeCharset([](unsigned code) {
+        return code < 0x80 ? itf::CodeCharacter{{static_cast<char>(code), '\0'}, 1}
+                           : itf::CodeCharacter{{'~', static_cast<char>(code)}, 2};
+    });
+    constexpr std::size_t kTexts = 30;
+    std::mt19937 rng(1612);
+    for (const itf::CodeCharset* charset : {&itf::kCodeBytes, &wide, &mixed}) {
+        const itf::CodeCharacter lineEnd = (*charset)['\n'];
+        for (std::size_t width = 1; width <= 40; ++width) {
+            for (const auto check :
+                 {itf::RunCheck::kNone, itf::RunCheck::kAppend, itf::RunCheck::kVerify}) {
+                // -1: no text spoiled; else the text that gets a bad byte or a wrong check digit.
+                const int spoiledText = static_cast<int>(rng() % (kTexts + 10)) - 10;
+                const std::size_t step = width + 1 + rng() % 2;
+                std::string texts;
+                std::string expected;
+                bool refused = false;
+                std::size_t encoded = 0;
+                for (std::size_t t = 0; t < kTexts; ++t) {
+                    std::string text = RandomDigits(rng, width);
+                    if (check == itf::RunCheck::kVerify && width > 1)
+                        text.back() = ReferenceCheckDigit(text.substr(0, width - 1))[0];
+                    if (static_cast<int>(t) == spoiledText) {
+                        const std::size_t at = rng() % width;
+                        text[at] = check == itf::RunCheck::kVerify && at == width - 1
+                                       ? static_cast<char>('0' + (text[at] - '0' + 1) % 10)
+                                       : "/:a\n\xC9"[rng() % 5];
+                    }
+                    texts += text + std::string(step - width, '\n');
+                    if (refused)
+                        continue;
+                    std::string code(2 * itf::CodeLength(width + 1), '\0');
+                    char checkDigit = 0;
+                    std::size_t length = itf::EncodeDigits(
+                        text, *charset, code.data(),
+                        check == itf::RunCheck::kAppend ? &checkDigit : nullptr);
+                    if (check == itf::RunCheck::kVerify && length != 0 &&
+                        text.back() != ReferenceCheckDigit(text.substr(0, width - 1))[0])
+                        length = 0;
+                    refused = length == 0;
+                    if (refused)
+                        continue;
+                    expected += code.substr(0, length);
+                    expected.append(lineEnd.bytes, lineEnd.length);
+                    ++encoded;
+                }
+                const std::size_t room = kTexts * (2 * itf::CodeLength(width + 1) + 2);
+                std::string out(room + 8, '#');
+                const itf::RunResult run = itf::EncodeRun(texts.data(), width, step, kTexts, check,
+                                                          *charset, lineEnd, out.data());
+                const std::string where = "width " + std::to_string(width) + " check " +
+                                          std::to_string(static_cast<int>(check)) + " spoiled " +
+                                          std::to_string(spoiledText);
+                EXPECT_EQ(run.texts, encoded) << where;
+                EXPECT_EQ(out.substr(0, run.bytes), expected) << where;
+                EXPECT_EQ(out.substr(room), std::string(8, '#')) << where;
+            }
+        }
+    }
+}
+
 }  // namespace
