@@ -425,6 +425,8 @@ def expect_user_readme(checks, data, manifest, shipped):
         checks.expect(False, "README.txt is not UTF-8: %s" % error)
         return
     lines = text.split("\r\n")
+    if lines[-1] == "":
+        lines.pop()  # what follows the last line end
     checks.expect(len(lines) <= 140, "README.txt has %d lines: more than two pages" % len(lines))
     checks.expect(all(len(line) <= 100 for line in lines), "README.txt has lines over 100 characters")
     checks.expect("Codbar %s" % manifest["version"] in lines[0], "README.txt's title has no version")
