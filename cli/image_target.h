@@ -39,6 +39,8 @@ class ImageTarget {
     Drawn Draw(std::size_t number, std::string_view digits);
 
     bool IsFolder() const { return folder_; }
+    const std::string& Path() const { return path_; }
+    const std::string& Option() const { return option_; }
 
   private:
     std::string FileFor(std::size_t number) const;

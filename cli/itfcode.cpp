@@ -103,6 +103,12 @@ int Run(std::span<const std::string> args) {
     for (ImageTarget& target : images) {
         if (auto error = target.Prepare())
             return UsageError(*error);
+        // An image over the input would be read as lines.
+        if (readsInput && !target.IsFolder() &&
+            platform::SameFile(platform::IdOf(input.Stream()), platform::IdOf(target.Path()))) {
+            return UsageError(input.Name() + ": input file is the image file of " +
+                              target.Option());
+        }
     }
     File outputFile;
     if (!toStandardOutput) {

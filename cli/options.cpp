@@ -49,7 +49,7 @@ const char kUsageText[] =
     "      --no-gs1-limits  allow ITF-14 images under GS1's module and bar height\n"
     "      --dpi N          the PNG's resolution, 72 to 2400 (default 300): the module is\n"
     "                       drawn in whole dots, and said on standard error if 1 % off\n"
-    "      --bwr DOTS       narrow every bar of the PNG by DOTS printer dots (ink spread)\n"
+    "      --bwr DOTS       narrow every bar by DOTS printer dots at --dpi (ink spread)\n"
     "      --bwr-mm SIZE    narrow every bar by SIZE mm (PNG: rounded to whole dots)\n"
     "      --depth 1|8      the PNG's bits a pixel: 1 black and white (default), 8 grey\n"
     "  -h, --help           print this help and stop\n"

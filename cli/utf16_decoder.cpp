@@ -103,8 +103,10 @@ bool Utf16Decoder::Decode(std::size_t size) {
             break;
         }
         const auto* u = reinterpret_cast<const unsigned char*>(units_.data() + unitsBegin_);
+        const char32_t first = u[0];
+        const char32_t second = u[1];
         const char32_t unit =
-            kind_ == Kind::kLittleEndian ? u[0] | (u[1] << 8) : (u[0] << 8) | u[1];
+            kind_ == Kind::kLittleEndian ? first | (second << 8) : (first << 8) | second;
         unitsBegin_ += 2;
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         const bool low = unit >= 0xDC00 && unit <= 0xDFFF;

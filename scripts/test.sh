@@ -25,8 +25,8 @@ cmake --build --preset native-sanitize --target encoder_test line_reader_test gt
 ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|itfcode\.|image\.)'
 
 # Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), and
-# beside it itfcode's line reader, CSV reader and option parser for CODBAR_CLI_FUZZ_SECONDS (30)
-# each, side by side, so that the whole takes about a minute.
+# beside it itfcode's line reader, CSV reader, UTF-16 input and option parser for
+# CODBAR_CLI_FUZZ_SECONDS (30) each, side by side, so that the whole takes about a minute.
 cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz -j 4

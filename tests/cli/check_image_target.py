@@ -113,6 +113,11 @@ CASES = {
             "itfcode: the PNG's module is 6 dots at 300 dpi, 0.508 mm (0.495 mm asked)\n"),
          "status": 0},
         {"a.png": "png", "a.svg": "svg"}),
+    "the input as the one image file: a usage error, the input kept": (
+        {"codes.svg": b"12\n"}, ["--svg", "codes.svg", "--input", "codes.svg"], b"",
+        {"stdout": b"", "stderr": re.escape("itfcode: codes.svg: input file is the image file of "
+                                            "--svg\n" + TRY_HELP), "status": 2},
+        {"codes.svg": b"12\n"}),
     "a folder inside a file cannot be made: a usage error": (
         {"plain.txt": b"x"}, ["--svg", "plain.txt/sub/", "12"], b"",
         {"stdout": b"",
