@@ -2,6 +2,7 @@
 // digit, and the result is held to the rules of the code string: framing, the two ranges of pair
 // codes, when the text is refused, what happens to the caller's working copy, and that the pair
 // codes decode back to the digits. The check digit is computed here independently of the encoder.
+// The same input, cut into texts of one width, must give the same code strings through EncodeRun.
 #include "itf_encoder.h"
 
 #include <cstddef>
@@ -100,11 +101,49 @@ void Check(const std::string& input, bool key) {
     }
 }
 
+// The input read as texts of one width (from its first byte) one byte apart: EncodeRun must give
+// each text's code string as EncodeITF does, with the check digit treated as the byte's next bits
+// say, up to the first text refused.
+void CheckRun(const std::string& input) {
+    if (input.empty()) {
+        return;
+    }
+    const auto control = static_cast<unsigned char>(input[0]);
+    const std::size_t width = 1 + control % 20;
+    const auto check = static_cast<itf::RunCheck>(control / 20 % 3);
+    const std::string texts = input.substr(1);
+    const std::size_t step = width + 1;
+    const std::size_t count = texts.size() >= width ? (texts.size() - width) / step + 1 : 0;
+    std::string expected;
+    std::size_t encoded = 0;
+    for (; encoded < count; ++encoded) {
+        std::string chaine = texts.substr(encoded * step, width);
+        const std::string given = chaine;
+        std::string code = itf::EncodeITF(chaine, check == itf::RunCheck::kAppend);
+        if (check == itf::RunCheck::kVerify && !code.empty() &&
+            ExpectedCheckDigit(given.substr(0, width - 1)) != given.back()) {
+            code.clear();
+        }
+        if (code.empty()) {
+            break;
+        }
+        expected += code + '\n';
+    }
+    std::string out(count * (2 * itf::CodeLength(width + 1) + 2), '\0');
+    const itf::RunResult run = itf::EncodeRun(texts.data(), width, step, count, check,
+                                              itf::kCodeBytes, itf::kCodeBytes['\n'], out.data());
+    if (run.texts != encoded || out.compare(0, run.bytes, expected) != 0 ||
+        run.bytes != expected.size()) {
+        Fail("a run of texts differs from the texts encoded one by one", input, false);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     Check(input, false);
     Check(input, true);
+    CheckRun(input);
     return 0;
 }
