@@ -67,10 +67,10 @@ void CodeWriter::SameWidthRun(LineReader& reader, const Line& last) {
     }
     // The other modes: many lines in one call of the encoder, which checks their digits (and a
     // given check digit) itself and stops before a line it refuses.
-    const itf::RunCheck check =
-        rules_.mode == Mode::kPlain                     ? itf::RunCheck::kNone
-        : rules_.mode == Mode::kCheck || width % 2 != 0 ? itf::RunCheck::kAppend
-                                                        : itf::RunCheck::kVerify;
+    const itf::RunCheck check = rules_.mode == Mode::kPlain ? itf::RunCheck::kNone
+                                : rules_.mode == Mode::kCheck || width % 2 != 0
+                                    ? itf::RunCheck::kAppend
+                                    : itf::RunCheck::kVerify;
     // Room for the code string of a line, its check digit included, and a line end of two bytes.
     const std::size_t lineRoom = 2 * itf::CodeLength(width + 1) + 2;
     const std::size_t chunk = std::max<std::size_t>(1, kRunChunkBytes / lineRoom);

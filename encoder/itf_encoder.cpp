@@ -205,8 +205,7 @@ std::size_t EncodeDigits(std::string_view digits, const CodeCharset& charset, ch
         checkDigit != nullptr
             ? EncodeText<RunCheck::kAppend>(text, size, pairs, charset[kStartCode], out, checkDigit)
             : EncodeText<RunCheck::kNone>(text, size, pairs, charset[kStartCode], out, nullptr);
-    return stopAt == nullptr ? 0
-                             : static_cast<std::size_t>(Put(stopAt, charset[kStopCode]) - out);
+    return stopAt == nullptr ? 0 : static_cast<std::size_t>(Put(stopAt, charset[kStopCode]) - out);
 }
 
 RunResult EncodeRun(const char* texts, std::size_t width, std::size_t step, std::size_t count,
@@ -216,17 +215,15 @@ RunResult EncodeRun(const char* texts, std::size_t width, std::size_t step, std:
     // The widths of ITF-14 and of GTINs get the width as a constant; any other, the same loop.
     switch (check) {
         case RunCheck::kAppend:
-            return width == 13
-                       ? EncodeRunOf<RunCheck::kAppend, 13>(text, width, step, count, charset,
-                                                            lineEnd, out)
-                       : EncodeRunOf<RunCheck::kAppend, 0>(text, width, step, count, charset,
-                                                           lineEnd, out);
+            return width == 13 ? EncodeRunOf<RunCheck::kAppend, 13>(text, width, step, count,
+                                                                    charset, lineEnd, out)
+                               : EncodeRunOf<RunCheck::kAppend, 0>(text, width, step, count,
+                                                                   charset, lineEnd, out);
         case RunCheck::kVerify:
-            return width == 14
-                       ? EncodeRunOf<RunCheck::kVerify, 14>(text, width, step, count, charset,
-                                                            lineEnd, out)
-                       : EncodeRunOf<RunCheck::kVerify, 0>(text, width, step, count, charset,
-                                                           lineEnd, out);
+            return width == 14 ? EncodeRunOf<RunCheck::kVerify, 14>(text, width, step, count,
+                                                                    charset, lineEnd, out)
+                               : EncodeRunOf<RunCheck::kVerify, 0>(text, width, step, count,
+                                                                   charset, lineEnd, out);
         case RunCheck::kNone:
             break;
     }
@@ -238,8 +235,7 @@ RunResult EncodeRun(const char* texts, std::size_t width, std::size_t step, std:
             return EncodeRunOf<RunCheck::kNone, 14>(text, width, step, count, charset, lineEnd,
                                                     out);
         default:
-            return EncodeRunOf<RunCheck::kNone, 0>(text, width, step, count, charset, lineEnd,
-                                                   out);
+            return EncodeRunOf<RunCheck::kNone, 0>(text, width, step, count, charset, lineEnd, out);
     }
 }
 

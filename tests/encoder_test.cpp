@@ -296,7 +296,6 @@ TEST(EncodeDigits, AppendsTheCheckDigitAndWritesThroughTheCharset) {
     EXPECT_EQ(itf::EncodeDigits("1a3", itf::kCodeBytes, buffer, &check), 0u);
 }
 
-
 // A run of texts of one width gives what EncodeDigits gives text by text, each with its line end,
 // up to the first text refused: for every width up to 40 (12, 13 and 14 have loops of their
 // own), each way of treating the check digit, charsets of one, two and mixed byte counts, and
@@ -338,9 +337,9 @@ TEST(EncodeRun, GivesEachTextsCodeStringAndStopsBeforeTheFirstRefused) {
                         continue;
                     std::string code(2 * itf::CodeLength(width + 1), '\0');
                     char checkDigit = 0;
-                    std::size_t length = itf::EncodeDigits(
-                        text, *charset, code.data(),
-                        check == itf::RunCheck::kAppend ? &checkDigit : nullptr);
+                    std::size_t length =
+                        itf::EncodeDigits(text, *charset, code.data(),
+                                          check == itf::RunCheck::kAppend ? &checkDigit : nullptr);
                     if (check == itf::RunCheck::kVerify && length != 0 &&
                         text.back() != ReferenceCheckDigit(text.substr(0, width - 1))[0])
                         length = 0;
