@@ -147,16 +147,23 @@ class LabelPage(unittest.TestCase):
             writer.writerow(["Article", "GTIN", "Carton, contents"])
             for i, gtin in enumerate(cls.rows):
                 writer.writerow([f"Item {i + 1}", gtin, f'{i % 7 + 1} x "box", "large"'])
-        # French and German Excel write a semicolon between the fields; a tab file too. 30 rows
-        # each, CRLF line ends, a quote and a comma inside fields.
-        delimited = {}
-        for name, delimiter in [("semicolon", ";"), ("tab", "\t")]:
-            delimited[name] = OUT / f"gtins-{name}.csv"
-            with open(delimited[name], "w", newline="", encoding="utf-8-sig") as f:
+        # French and German Excel write a semicolon between the fields and a comma in the
+        # prices; a tab file has quotes and commas inside its fields. A few rows, CRLF line ends:
+        # too few lines for papaparse's own guess of the delimiter.
+        cls.delimited_gtins = [b + check_digit(b) for b in ["400638133393", "9638507", "0123456789012",
+                                                            "03600029145"]]
+        cls.delimited_gtins.insert(2, "4006381333932")  # a wrong check digit: row 4 with the header
+        delimited = {"semicolon": (";", ["GTIN", "Prix"], lambda i, g: [g, f"{i + 1},{i * 7 % 100:02}"]),
+                     "tab": ("\t", ["Article", "Carton, contents", "GTIN"],
+                             lambda i, g: [f"Item {i + 1}", f'{i + 1} x "box", large', g])}
+        cls.delimited_files = {}
+        for name, (delimiter, header, row_of) in delimited.items():
+            path = cls.delimited_files[name] = OUT / f"gtins-{name}.csv"
+            with open(path, "w", newline="", encoding="utf-8-sig") as f:
                 writer = csv.writer(f, delimiter=delimiter)
-                writer.writerow(["Article", "Carton, contents", "GTIN"])
-                for i, gtin in enumerate(cls.rows[:30]):
-                    writer.writerow([f"Item {i + 1}", f'{i % 7 + 1} x "box", large', gtin])
+                writer.writerow(header)
+                for i, gtin in enumerate(cls.delimited_gtins):
+                    writer.writerow(row_of(i, gtin))
         xlsx_path = OUT / "gtins.xlsx"
         book = openpyxl.Workbook()
         sheet = book.active
@@ -183,9 +190,6 @@ class LabelPage(unittest.TestCase):
             "xlsx": dict(file=str(xlsx_path), column="EAN / GTIN", sheet="avery-5164",
                          firstLabel=2, lang="en", rowOffset=1),
         }
-        for name, path in delimited.items():
-            cls.jobs[name] = dict(file=str(path), column="GTIN", sheet="avery-5163", firstLabel=1,
-                                  count=30, lang="en", rowOffset=1)
         # A sheet of one's own, typed in: the dimensions of Avery L7169, checked against them.
         l7169 = glabels.template("Avery", "L7169")
         custom = {"pageWidth": 210, "pageHeight": 297, "left": 5.0, "top": 7.06, "labelWidth": 99.1,
@@ -204,6 +208,9 @@ class LabelPage(unittest.TestCase):
                          lang="en"))
         jobs.append(dict(name="under-gs1", text=cls.rows[0], sheet="herma-4457", moduleMm=0.4,
                          lang="en"))
+        for name, path in cls.delimited_files.items():
+            jobs.append(dict(name=f"csv-{name}", file=str(path), column="GTIN", sheet="avery-l7165",
+                             lang="en", pdf=str(OUT / f"csv-{name}.pdf")))
         for lang in ["en", "fr"]:
             jobs.append(dict(name=f"not-text-{lang}", file=str(cls.not_text_path), column="GTIN",
                              sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
@@ -288,6 +295,27 @@ class LabelPage(unittest.TestCase):
         self.assertEqual(result["error"], "a module of 0.4 mm is under GS1's minimum of 0.495 mm for ITF-14")
         self.assertEqual((result["previewLabels"], result["summary"]), (0, ""))
 
+    def labels_read(self, result, count):
+        """What zxing-cpp reads in the first `count` labels of the Avery L7165 PDF of `result`."""
+        with tempfile.TemporaryDirectory() as tmp:
+            pages = [Image.open(p).convert("L") for p in rasterise(result["pdf"], Path(tmp))]
+            self.assertEqual(len(pages), 1)
+            read = [zxingcpp.read_barcode(label_crop(pages, ("Avery", "L7165"), i)[0])
+                    for i in range(count)]
+            return [r.text if r else None for r in read]
+
+    def test_semicolon_and_tab_csv(self):
+        wanted = [g.rjust(14, "0") for i, g in enumerate(self.delimited_gtins) if i != 2]
+        for name in self.delimited_files:
+            result = self.results[f"csv-{name}"]
+            with self.subTest(delimiter=name):
+                self.assertIn("GTIN", result["columns"])
+                self.assertEqual(result["error"], "")
+                self.assertEqual([r["row"] for r in result["refused"]], [4])
+                self.assertRegex(result["refused"][0]["reason"], r"^column 13: check digit '2'")
+                self.assertRegex(result["summary"], r"^4 labels on 1 sheet, 1 row refused, 0 blank")
+                self.assertEqual(self.labels_read(result, 5), [*wanted, None])
+
     def test_workbook_cells_that_hold_no_text_are_refused_rows(self):
         reasons = {
             "en": "Not text: type the GTIN as text (the column is formatted as text; a number loses "
@@ -305,13 +333,8 @@ class LabelPage(unittest.TestCase):
                                  [{"row": row, "reason": reason} for row in [3, 4, 5, 6, 7, 9]])
                 self.assertRegex(result["summary"], summaries[lang])
                 # The labels are those of the text cells alone, in order.
-                with tempfile.TemporaryDirectory() as tmp:
-                    pages = [Image.open(p).convert("L") for p in rasterise(result["pdf"], Path(tmp))]
-                    self.assertEqual(len(pages), 1)
-                    read = [zxingcpp.read_barcode(label_crop(pages, ("Avery", "L7165"), i)[0])
-                            for i in range(3)]
-                    self.assertEqual([r.text if r else None for r in read],
-                                     ["04006381333931", "00000096385074", None])
+                self.assertEqual(self.labels_read(result, 3),
+                                 ["04006381333931", "00000096385074", None])
 
     def test_file_and_served(self):
         self.assertTrue(self.results["paste"]["url"].startswith("file:///"))
