@@ -5,7 +5,10 @@ the family's name and one ITF-14 code, set in the committed font at two pixels p
 The code string comes from the project's encoder through the native helper font_probe, which the
 script builds (`cmake --preset native`, target font_probe) when it is not there:
 
-    /usr/bin/python3 font/make_font_pictures.py [--probe build/native/test-bin/font_probe]
+    python3 font/make_font_pictures.py [--probe build/native/test-bin/font_probe]
+
+It needs Pillow (Debian's python3-pil): a python3 without it hands over to Debian's /usr/bin/python3
+(scripts/system_python.py).
 """
 
 import argparse
@@ -15,9 +18,14 @@ import sys
 import tempfile
 from pathlib import Path
 
-from PIL import Image, ImageDraw, ImageFont
-
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "scripts"))
+import system_python  # noqa: E402
+
+system_python.require({"PIL": "python3-pil"})
+from PIL import Image, ImageDraw, ImageFont  # noqa: E402
+
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from families import SHIPPED_FAMILIES  # noqa: E402
 

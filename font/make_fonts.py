@@ -15,8 +15,8 @@ the same byte for byte on every run: no timestamps, fixed order.
 
     python3 font/make_fonts.py [--out-dir DIR] [--family NAME] [--bar-reduction MODULES]
 
-It needs fontTools and Brotli (Debian's python3-fonttools and python3-brotli), which Debian's own
-/usr/bin/python3 has: another python3 without them hands over to it.
+It needs fontTools and Brotli (Debian's python3-fonttools and python3-brotli): a python3 without
+them hands over to Debian's /usr/bin/python3 (scripts/system_python.py).
 """
 
 import argparse
@@ -28,20 +28,17 @@ import tempfile
 from fractions import Fraction
 from pathlib import Path
 
-SYSTEM_PYTHON = "/usr/bin/python3"
-try:
-    import brotli  # noqa: F401  (fontTools' WOFF2 needs it)
-    from fontTools.fontBuilder import FontBuilder
-    from fontTools.pens.ttGlyphPen import TTGlyphPen
-    from fontTools.ttLib import TTFont, newTable
-except ImportError as missing:
-    # A python3 of its own earlier on PATH (pyenv, a venv) lacks Debian's modules: hand over.
-    if os.path.exists(SYSTEM_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(SYSTEM_PYTHON):
-        os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
-    sys.exit("make_fonts.py: %s: install python3-fonttools and python3-brotli" % missing)
-
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts"))
+import system_python  # noqa: E402
+
+system_python.require({"fontTools": "python3-fonttools", "brotli": "python3-brotli"})
+import brotli  # noqa: E402,F401  (fontTools' WOFF2 needs it)
+from fontTools.fontBuilder import FontBuilder  # noqa: E402
+from fontTools.pens.ttGlyphPen import TTGlyphPen  # noqa: E402
+from fontTools.ttLib import TTFont, newTable  # noqa: E402
+
 import codbar_tables  # noqa: E402
 import hinting  # noqa: E402
 from elements import ElementTableError, symbol_from_tables, version_from_tables  # noqa: E402

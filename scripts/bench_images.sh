@@ -11,7 +11,7 @@ runs=${1:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 - "$work" <<'PY'
+python3 - "$work" <<'PY'
 import random, sys
 rng = random.Random(20261222)
 with open(sys.argv[1] + "/gtin13-1000.txt", "w") as f:
@@ -28,6 +28,7 @@ measure() {  # name, then itfcode's image options (the folder is out/)
     /usr/bin/time -f "%M" -o "$work/rss" "$itfcode" --itf14 --input "$work/gtin13-1000.txt" "$@" \
         > /dev/null 2>&1
     local first=("$work"/out/000001.*)
+    # Debian's Python: it has Pillow, which a python3 earlier on PATH may lack.
     /usr/bin/python3 - "$name" "$work/run.json" "$work/rss" "${first[0]}" <<'PY'
 import json, os, sys
 name, run, rss, first = sys.argv[1:]

@@ -17,7 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Random 13-digit bodies, so that the pair codes mix as in real stock numbers.
-/usr/bin/python3 - "$work" <<'PY'
+python3 - "$work" <<'PY'
 import random, sys
 rng = random.Random(20261222)
 with open(sys.argv[1] + "/gtin13-1e7.txt", "w") as f:
@@ -51,10 +51,10 @@ C
 cc -O2 -o "$work/copy" "$work/copy.c"
 
 median() {  # hyperfine's JSON -> median seconds of each command
-    /usr/bin/python3 -c 'import json,sys; print(" ".join("%.4f" % r["median"] for r in json.load(open(sys.argv[1]))["results"]))' "$1"
+    python3 -c 'import json,sys; print(" ".join("%.4f" % r["median"] for r in json.load(open(sys.argv[1]))["results"]))' "$1"
 }
 
-ratio() { /usr/bin/python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
+ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
 
 echo "== 10^7 GTIN-13 lines, --itf14 file to file, against a 1 MiB copy loop and cat"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/big.json" \
@@ -79,7 +79,7 @@ hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/zint.json
     -n zint "zint -b 89 --batch --dump -i '$work/gtin13-1e5.txt' > '$work/zint.out'" \
     -n itfcode "'$itfcode' --itf14 < '$work/gtin13-1e5.txt' > '$work/itf5.out'"
 read -r zint_s itf5_s < <(median "$work/zint.json")
-echo "zint ${zint_s} s, itfcode ${itf5_s} s: itfcode is $(/usr/bin/python3 -c "print('%.0f' % ($zint_s / $itf5_s))")x faster"
+echo "zint ${zint_s} s, itfcode ${itf5_s} s: itfcode is $(python3 -c "print('%.0f' % ($zint_s / $itf5_s))")x faster"
 
 echo "== maximum resident set size"
 for n in 1e5 1e7; do

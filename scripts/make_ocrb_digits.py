@@ -6,7 +6,10 @@ The output depends only on the font file and is reproducible byte for byte; a te
 and compares it with the committed header. A font it cannot use is refused with one message, and
 the header is written to a scratch file and renamed into place only when it is whole.
 
-Usage: make_ocrb_digits.py [--font OCRB.otf] [--out image/ocrb_digits.h]
+It needs fontTools (Debian's python3-fonttools): a python3 without it hands over to Debian's
+/usr/bin/python3 (system_python.py).
+
+Usage: python3 scripts/make_ocrb_digits.py [--font OCRB.otf] [--out image/ocrb_digits.h]
 """
 
 import argparse
@@ -15,9 +18,14 @@ import sys
 import tempfile
 from struct import error as struct_error
 
-from fontTools.pens.boundsPen import BoundsPen
-from fontTools.pens.svgPathPen import SVGPathPen
-from fontTools.ttLib import TTFont, TTLibError
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import system_python  # noqa: E402
+
+system_python.require({"fontTools": "python3-fonttools"})
+from fontTools.pens.boundsPen import BoundsPen  # noqa: E402
+from fontTools.pens.svgPathPen import SVGPathPen  # noqa: E402
+from fontTools.ttLib import TTFont, TTLibError  # noqa: E402
 
 
 class FontError(Exception):

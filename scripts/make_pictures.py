@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Builds the window icon and the link cursor from their pixel-art sources.
 
-    make_pictures.py [--out-dir DIR] [--src-dir DIR]
+    python3 scripts/make_pictures.py [--out-dir DIR] [--src-dir DIR]
 
 Reads resources/codbar-icon-32.txt, resources/codbar-icon-16.txt and resources/hand-cursor.txt and
 draws them into PNG images (Pillow), then has icotool (icoutils) make codbar.ico (a 32 x 32 and a
@@ -15,6 +15,9 @@ one character per pixel, top row first.
     # <c> transparent   pixels drawn with <c> are left out by the AND mask
     # hotspot <x> <y>   the cursor's hotspot (cursor source only)
 Any other '#' line is a free comment.
+
+It needs Pillow (Debian's python3-pil): a python3 without it hands over to Debian's /usr/bin/python3
+(system_python.py).
 """
 
 import argparse
@@ -23,7 +26,12 @@ import subprocess
 import sys
 import tempfile
 
-from PIL import Image
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import system_python  # noqa: E402
+
+system_python.require({"PIL": "python3-pil"})
+from PIL import Image  # noqa: E402
 
 # The colours the sources may use: the standard Windows 16-colour (VGA) palette, as
 # (red, green, blue).

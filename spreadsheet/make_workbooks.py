@@ -18,10 +18,11 @@ printing); Calc has no such print range, see docs/spreadsheets.md.
 
 Every input is read and checked before anything is written; both files are written to temporary
 names and renamed only when both are complete. Both are the same byte for byte on every run:
-fixed document dates and zip entry times. Run with Debian's interpreter, which has
-python3-openpyxl, python3-odf and python3-fonttools:
+fixed document dates and zip entry times. It needs python3-openpyxl, python3-odf and
+python3-fonttools: a python3 without them hands over to Debian's /usr/bin/python3
+(scripts/system_python.py).
 
-    /usr/bin/python3 spreadsheet/make_workbooks.py [--out-dir DIR] [--fonts-dir DIR]
+    python3 spreadsheet/make_workbooks.py [--out-dir DIR] [--fonts-dir DIR]
 """
 
 import argparse
@@ -35,6 +36,10 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts"))
+import system_python  # noqa: E402
+
+system_python.require({"openpyxl": "python3-openpyxl", "odf": "python3-odf", "fontTools": "python3-fonttools"})
 import itf_formulas as F  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent

@@ -9,7 +9,7 @@
 
 Needs the native font_probe (cmake --build --preset native --target font_probe):
 
-    python3 tests/font/measure_print.py [CODES]     # CODES random GTIN-14s per point (20)
+    /usr/bin/python3 tests/font/measure_print.py [CODES]     # CODES random GTIN-14s per point (20)
 """
 
 import sys

@@ -2,8 +2,10 @@
 """Checks the ITF-14 size table of the packages' README.txt (packaging/README.txt) against the
 tables the compiler sees: for each row, in French and in English, the module, bar height, frame
 and height with the text are what the font size gives (font/sizes.py, which docs/fonts.md's table
-comes from), and the text names the modules per em and the bar height in modules, so that the
-user's README cannot drift from the fonts.
+comes from); every row is a size whose module is a whole number of dots of a 203-, 300- or
+600-dpi printer and names exactly those dots (the half-dot sizes stay out of the table); the text
+names the modules per em and the bar height in modules, so that the user's README cannot drift
+from the fonts.
 Usage: check_readme_sizes.py README.txt. Exit 0 when every row agrees, 1 otherwise.
 """
 
@@ -17,9 +19,11 @@ sys.path.insert(0, str(ROOT / "scripts"))
 import codbar_tables  # noqa: E402
 import sizes  # noqa: E402
 
-# "  0.495 mm   50.5 pt    32.2 mm    82.6 x 37.1 mm    43.5 mm", with , or . as the decimal mark.
+# "  0.508 mm   51.84 pt   33.0 mm    84.8 x 38.1 mm    44.7 mm    6 at 300, 12 at 600 dpi", with
+# , or . as the decimal mark and "à" for "at" in French.
 NUMBER = r"(\d+[.,]\d+)"
-ROW = re.compile(r"^\s+%s mm\s+%s pt\s+%s mm\s+%s x %s mm\s+%s mm\s*$" % ((NUMBER,) * 6))
+ROW = re.compile(r"^\s+%s mm\s+%s pt\s+%s mm\s+%s x %s mm\s+%s mm\s*(.*)$" % ((NUMBER,) * 6))
+DOTS = re.compile(r"(\d+) (?:at|à) (\d+)\b")
 
 
 def main(argv):
@@ -51,13 +55,23 @@ def main(argv):
         if not match:
             continue
         rows += 1
-        module, size, bars, width, height, text = (v.replace(",", ".") for v in match.groups())
+        module, size, bars, width, height, text = (v.replace(",", ".") for v in match.groups()[:6])
         wanted = expected.get(float(size))
         if wanted is None:
             failures.append("line %d: %s pt is not a size of font/sizes.py's table" % (number, size))
         elif (module, bars, width, height, text) != wanted:
             failures.append("line %d: %s pt gives %s mm, bars %s mm, frame %s x %s mm, %s mm with "
                             "the text; the line says %s" % ((number, size) + wanted + (line.strip(),)))
+        named = {int(dpi): int(n) for n, dpi in DOTS.findall(match.group(7))}
+        whole = {dpi: round(sizes.dots(float(size), dpi)) for dpi in sizes.DPIS
+                 if abs(sizes.dots(float(size), dpi) - round(sizes.dots(float(size), dpi))) < 0.005}
+        if not whole:
+            failures.append("line %d: %s pt is no whole number of dots per module at %s dpi" % (
+                number, size, ", ".join(map(str, sizes.DPIS))))
+        elif named != whole:
+            failures.append("line %d: %s pt has whole dots per module %s; the line says %s" % (
+                number, size, ", ".join("%d at %d dpi" % (n, dpi) for dpi, n in sorted(whole.items())),
+                match.group(7) or "nothing"))
     if rows < 8:
         failures.append("%d size rows found, expected the table in both languages" % rows)
     for failure in failures:

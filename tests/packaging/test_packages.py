@@ -14,7 +14,8 @@
             only all users offered; on Windows 10: silent install for the current user with
             /ADDTOPATH: files and HKCU values where Windows expects them, nothing for all users,
             the user's PATH; the uninstall takes out that entry alone and leaves the prefix as
-            it was; a PATH too long to change is left whole
+            it was; a PATH too long to change is left whole, with exit status 122 from the
+            install, which is otherwise whole, and from an uninstall
 
 The Wine scenarios run in the fresh prefix that in_fresh_prefix.sh makes (WINEPREFIX). Exit 0
 when every check holds, 1 otherwise.
@@ -309,7 +310,7 @@ def expect_installed(checks, manifest, hive, instdir, fonts_dir, start_menu):
     return key
 
 
-def uninstall(checks, key, manifest, instdir, fonts_dir, args):
+def uninstall(checks, key, manifest, instdir, fonts_dir, args, expected_status=0):
     """Runs the QuietUninstallString, through the WM_SETTINGCHANGE listener, and checks that
     when it returns the programs, documents and fonts are gone already. Returns the broadcasts
     it saw."""
@@ -321,7 +322,7 @@ def uninstall(checks, key, manifest, instdir, fonts_dir, args):
     # _?= path, with its spaces, reaches the uninstaller unquoted, as NSIS requires.
     status, out = wine(args.setting_change, match.group(1), *match.group(2).split(),
                        wait_for_all=False)
-    checks.equal(status, 0, "exit status of %s" % command)
+    checks.equal(status, expected_status, "exit status of %s" % command)
     folder = unix_path(instdir)
     left = [n for n in installed_files(folder) if n != UNINSTALLER] if os.path.isdir(folder) else []
     left += [f["file"] for f in manifest["fonts"]
@@ -348,10 +349,11 @@ def expect_path(checks, hive, expected, when):
     checks.expect(isinstance(value, ExpandString), "%s PATH %s is not REG_EXPAND_SZ" % (hive, when))
 
 
-def install(checks, manifest, args, *switches):
+def install(checks, manifest, args, *switches, expected_status=0):
     """Runs the setup program through the WM_SETTINGCHANGE listener: the broadcasts it saw."""
     status, out = wine(args.setting_change, windows_path(manifest["setup"]), *switches)
-    checks.equal(status, 0, "exit status of the setup program %s" % " ".join(switches))
+    checks.equal(status, expected_status,
+                 "exit status of the setup program %s" % " ".join(switches))
     return out.splitlines()
 
 
@@ -425,6 +427,8 @@ def expect_user_readme(checks, data, manifest, shipped):
         checks.expect(False, "README.txt is not UTF-8: %s" % error)
         return
     lines = text.split("\r\n")
+    if lines[-1] == "":
+        lines.pop()  # what follows the last line end
     checks.expect(len(lines) <= 140, "README.txt has %d lines: more than two pages" % len(lines))
     checks.expect(all(len(line) <= 100 for line in lines), "README.txt has lines over 100 characters")
     checks.expect("Codbar %s" % manifest["version"] in lines[0], "README.txt's title has no version")
@@ -598,6 +602,8 @@ def check_upgrade(checks, manifest, args):
 
 # Windows 7, as Wine 8 reports itself in a new prefix: per-user fonts would not load there.
 ERROR_OLD_WIN_VERSION = 1150
+# The setup program's status when it did everything but change a PATH too long for its strings.
+ERROR_INSUFFICIENT_BUFFER = 122
 
 
 def check_per_user(checks, manifest, args):
@@ -671,16 +677,29 @@ def check_per_user(checks, manifest, args):
          "/f")
     expect_same_prefix(checks, before, snapshot(), "after the silent per-user uninstall")
 
-    # A PATH longer than the setup program's strings hold is left whole, and the install goes on.
+    # A PATH longer than the setup program's strings hold is left whole: the silent install does
+    # all the rest and says so in its exit status.
     long_path = ";".join(r"C:\tools\folder%03d" % i for i in range(80))
     wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", long_path,
          "/f")
-    install(checks, manifest, args, "/S", "/ADDTOPATH")
+    install(checks, manifest, args, "/S", "/ADDTOPATH", expected_status=ERROR_INSUFFICIENT_BUFFER)
     expect_path(checks, "HKCU", long_path, "of %d characters after the install" % len(long_path))
-    key = registry()["HKCU"].get(UNINSTALL_KEY, {})
+    key = expect_installed(checks, manifest, "HKCU", instdir, fonts_dir,
+                           roaming + r"\Microsoft\Windows\Start Menu\Programs")
     checks.expect("pathentry" not in key, "a PathEntry recorded for a PATH left as it was")
     uninstall(checks, key, manifest, instdir, fonts_dir, args)
     expect_path(checks, "HKCU", long_path, "of %d characters after the uninstall" % len(long_path))
+
+    # Likewise the uninstall, when PATH has grown too long since the install put its entry there.
+    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", user_path,
+         "/f")
+    install(checks, manifest, args, "/S", "/ADDTOPATH")
+    key = registry()["HKCU"].get(UNINSTALL_KEY, {})
+    grown = user_path + ";" + instdir + ";" + long_path
+    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", grown, "/f")
+    uninstall(checks, key, manifest, instdir, fonts_dir, args,
+              expected_status=ERROR_INSUFFICIENT_BUFFER)
+    expect_path(checks, "HKCU", grown, "of %d characters after the uninstall" % len(grown))
 
 
 SCENARIOS = {"zip": check_zip, "setup": check_setup, "AllUsers": check_all_users,
