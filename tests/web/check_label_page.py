@@ -1,15 +1,18 @@
 """The label page in Chromium, from file://: 100 GTINs with three bad ones, pasted, from a CSV
-with a header and quoted fields and from an .xlsx, each on its own label sheet; some of them on a
-custom sheet, and from a web server. The PDF saved is
+with a header and quoted fields (comma, semicolon and tab between them) and from an .xlsx, each on
+its own label sheet; some of them on a custom sheet, and from a web server. The PDF saved is
 rasterised at 300 dpi (pdftoppm) and every label is read with zbar and zxing-cpp: the GTIN-14s
 come in sheet order from the first label chosen, each symbol's frame is where the glabels
 template puts the label (its centre within 0.2 mm) and of its exact size, the bad rows are listed
 with their numbers and get no label. Also: a module too large for the label is refused with the
-sizes that fit, and the page speaks French and English (screenshots kept for a look).
+sizes that fit, one under GS1's 0.495 mm is refused, a workbook cell that holds a number, a date
+or a true/false is a refused row (a GTIN stored as a number has lost its leading zeros), and the
+page speaks French and English (screenshots kept for a look).
 
 Usage: check_label_page.py PAGE.html OUT_DIR"""
 
 import csv
+import datetime
 import json
 import random
 import subprocess
@@ -144,15 +147,41 @@ class LabelPage(unittest.TestCase):
             writer.writerow(["Article", "GTIN", "Carton, contents"])
             for i, gtin in enumerate(cls.rows):
                 writer.writerow([f"Item {i + 1}", gtin, f'{i % 7 + 1} x "box", "large"'])
+        # French and German Excel write a semicolon between the fields and a comma in the
+        # prices; a tab file has quotes and commas inside its fields. A few rows, CRLF line ends:
+        # too few lines for papaparse's own guess of the delimiter.
+        cls.delimited_gtins = [b + check_digit(b) for b in ["400638133393", "9638507", "0123456789012",
+                                                            "03600029145"]]
+        cls.delimited_gtins.insert(2, "4006381333932")  # a wrong check digit: row 4 with the header
+        delimited = {"semicolon": (";", ["GTIN", "Prix"], lambda i, g: [g, f"{i + 1},{i * 7 % 100:02}"]),
+                     "tab": ("\t", ["Article", "Carton, contents", "GTIN"],
+                             lambda i, g: [f"Item {i + 1}", f'{i + 1} x "box", large', g])}
+        cls.delimited_files = {}
+        for name, (delimiter, header, row_of) in delimited.items():
+            path = cls.delimited_files[name] = OUT / f"gtins-{name}.csv"
+            with open(path, "w", newline="", encoding="utf-8-sig") as f:
+                writer = csv.writer(f, delimiter=delimiter)
+                writer.writerow(header)
+                for i, gtin in enumerate(cls.delimited_gtins):
+                    writer.writerow(row_of(i, gtin))
         xlsx_path = OUT / "gtins.xlsx"
         book = openpyxl.Workbook()
         sheet = book.active
         sheet.append(["Reference", "Description", "EAN / GTIN"])
         for i, gtin in enumerate(cls.rows):
-            # A GTIN without a leading zero as a number, as a spreadsheet keeps a typed one.
-            value = int(gtin) if gtin.isdigit() and gtin[0] != "0" else gtin
-            sheet.append([f"R{i + 1:03}", f"Carton {i + 1}", value])
+            sheet.append([f"R{i + 1:03}", f"Carton {i + 1}", gtin])
         book.save(xlsx_path)
+        # Cells that hold no text among GTINs typed as text: the number 1234567890128 (the GTIN-14
+        # 01234567890128 without its leading zero), a whole number that is a right GTIN-13, a
+        # fraction, a date and a true/false.
+        cls.not_text_path = OUT / "not-text.xlsx"
+        book = openpyxl.Workbook()
+        sheet = book.active
+        sheet.append(["GTIN"])
+        for value in ["4006381333931", 1234567890128, 4006381333931, 12.5,
+                      datetime.datetime(2026, 12, 22), True, "96385074", False]:
+            sheet.append([value])
+        book.save(cls.not_text_path)
         cls.jobs = {
             "paste": dict(text="\n".join(cls.rows) + "\n", sheet="avery-l7165", firstLabel=1,
                           lang="en", screenshot=str(OUT / "page-en.png"), rowOffset=0),
@@ -177,6 +206,14 @@ class LabelPage(unittest.TestCase):
         jobs.append(dict(name="keyboard", tabOrder=True, lang="en"))
         jobs.append(dict(name="too-large", text=cls.rows[0], sheet="herma-4457", moduleMm=0.8,
                          lang="en"))
+        jobs.append(dict(name="under-gs1", text=cls.rows[0], sheet="herma-4457", moduleMm=0.4,
+                         lang="en"))
+        for name, path in cls.delimited_files.items():
+            jobs.append(dict(name=f"csv-{name}", file=str(path), column="GTIN", sheet="avery-l7165",
+                             lang="en", pdf=str(OUT / f"csv-{name}.pdf")))
+        for lang in ["en", "fr"]:
+            jobs.append(dict(name=f"not-text-{lang}", file=str(cls.not_text_path), column="GTIN",
+                             sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
         cls.results = run_page(jobs)
 
     def test_no_page_errors(self):
@@ -250,8 +287,54 @@ class LabelPage(unittest.TestCase):
     def test_module_too_large_names_the_sizes_that_fit(self):
         error = self.results["too-large"]["error"]
         self.assertRegex(error, r"a module of 0\.8 mm makes a symbol of [\d.]+ × [\d.]+ mm, larger "
-                                r"than the label of 105 × 48 mm: modules from 0\.25 to 0\.5\d+ mm fit")
+                                r"than the label of 105 × 48 mm: modules from 0\.495 to 0\.5\d+ mm fit")
         self.assertEqual(self.results["too-large"]["previewLabels"], 0)
+
+    def test_module_under_gs1_minimum_refused(self):
+        result = self.results["under-gs1"]
+        self.assertEqual(result["error"], "a module of 0.4 mm is under GS1's minimum of 0.495 mm for ITF-14")
+        self.assertEqual((result["previewLabels"], result["summary"]), (0, ""))
+
+    def labels_read(self, result, count):
+        """What zxing-cpp reads in the first `count` labels of the Avery L7165 PDF of `result`."""
+        with tempfile.TemporaryDirectory() as tmp:
+            pages = [Image.open(p).convert("L") for p in rasterise(result["pdf"], Path(tmp))]
+            self.assertEqual(len(pages), 1)
+            read = [zxingcpp.read_barcode(label_crop(pages, ("Avery", "L7165"), i)[0])
+                    for i in range(count)]
+            return [r.text if r else None for r in read]
+
+    def test_semicolon_and_tab_csv(self):
+        wanted = [g.rjust(14, "0") for i, g in enumerate(self.delimited_gtins) if i != 2]
+        for name in self.delimited_files:
+            result = self.results[f"csv-{name}"]
+            with self.subTest(delimiter=name):
+                self.assertIn("GTIN", result["columns"])
+                self.assertEqual(result["error"], "")
+                self.assertEqual([r["row"] for r in result["refused"]], [4])
+                self.assertRegex(result["refused"][0]["reason"], r"^column 13: check digit '2'")
+                self.assertRegex(result["summary"], r"^4 labels on 1 sheet, 1 row refused, 0 blank")
+                self.assertEqual(self.labels_read(result, 5), [*wanted, None])
+
+    def test_workbook_cells_that_hold_no_text_are_refused_rows(self):
+        reasons = {
+            "en": "Not text: type the GTIN as text (the column is formatted as text; a number loses "
+                  "its leading zeros)",
+            "fr": "Pas un texte : tapez le GTIN comme texte (la colonne est au format texte ; un "
+                  "nombre perd ses zéros de tête)",
+        }
+        summaries = {"en": r"^2 labels on 1 sheet, 6 rows refused, 0 blank rows skipped\. PDF made",
+                     "fr": r"^2 étiquettes sur 1 planche, 6 lignes refusées, 0 ligne vide ignorée\. PDF créé"}
+        for lang, reason in reasons.items():
+            result = self.results[f"not-text-{lang}"]
+            with self.subTest(lang=lang):
+                self.assertEqual(result["error"], "")
+                self.assertEqual(result["refused"],
+                                 [{"row": row, "reason": reason} for row in [3, 4, 5, 6, 7, 9]])
+                self.assertRegex(result["summary"], summaries[lang])
+                # The labels are those of the text cells alone, in order.
+                self.assertEqual(self.labels_read(result, 3),
+                                 ["04006381333931", "00000096385074", None])
 
     def test_file_and_served(self):
         self.assertTrue(self.results["paste"]["url"].startswith("file:///"))

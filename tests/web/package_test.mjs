@@ -49,6 +49,114 @@ describe('encode, checkDigit, gtin14', () => {
     });
 });
 
+// The symbology's table, written out here to read the bars back: each digit's five elements,
+// N narrow (1) and W wide (3); the start is four narrow elements, the stop wide, narrow, narrow.
+const kPatterns = ['NNWWN', 'WNNNW', 'NWNNW', 'WWNNN', 'NNWNW', 'WNWNN', 'NWWNN', 'NNNWW', 'WNNWN', 'NWNWN'];
+
+function digitsOfElements(widths) {
+    const text = widths.map((w) => (w === 1 ? 'N' : w === 3 ? 'W' : '?')).join('');
+    assert.equal(text.slice(0, 4), 'NNNN', 'start');
+    assert.equal(text.slice(-3), 'WNN', 'stop');
+    const body = text.slice(4, -3);
+    assert.equal(body.length % 10, 0);
+    let digits = '';
+    for (let i = 0; i < body.length; i += 10) {
+        const bars = [0, 2, 4, 6, 8].map((k) => body[i + k]).join('');
+        const spaces = [1, 3, 5, 7, 9].map((k) => body[i + k]).join('');
+        for (const pattern of [bars, spaces]) {
+            const digit = kPatterns.indexOf(pattern);
+            assert.ok(digit >= 0, `no digit has the elements ${pattern}`);
+            digits += digit;
+        }
+    }
+    return digits;
+}
+
+// One table of options for every function that takes them: encode and elements take the
+// options object, encodeLine its mode and indicator (rows without `check`). `digits` is what is
+// encoded, check digit included; `error` the class and message of what is thrown.
+const kOptionCases = [
+    ['no options', '12', {}, { digits: '12' }],
+    ['check: true', '1234567', { check: true }, { digits: '12345670' }],
+    ["mode 'check'", '1234567', { mode: 'check' }, { digits: '12345670' }],
+    ["mode 'check' with check: true", '1234567', { mode: 'check', check: true }, { digits: '12345670' }],
+    ['check: false', '1234', { check: false }, { digits: '1234' }],
+    ["mode 'itf14'", '0001234567890', { mode: 'itf14' }, { digits: '00012345678905' }],
+    ["mode 'gtin'", '4006381333931', { mode: 'gtin' }, { digits: '04006381333931' }],
+    ["mode 'gtin', indicator 1", '4006381333931', { mode: 'gtin', indicator: 1 }, { digits: '14006381333938' }],
+    ["mode 'gtin', indicator 8, GTIN-8", '96385074', { mode: 'gtin', indicator: 8 }, { digits: '80000096385070' }],
+    ["mode 'gtin', check: false", '4006381333931', { mode: 'gtin', check: false }, { digits: '04006381333931' }],
+    ["mode 'gtin', indicator null", '4006381333931', { mode: 'gtin', indicator: null }, { digits: '04006381333931' }],
+    ["check: 'gtin'", '1234567', { check: 'gtin' }, { error: [TypeError, /^check: true or false, not "gtin"$/] }],
+    ['check: 1', '1234567', { check: 1 }, { error: [TypeError, /^check: true or false, not 1$/] }],
+    ["mode 'gtin', check: true", '4006381333931', { mode: 'gtin', check: true }, { error: [RangeError, /^check and mode 'gtin' do not go together: a GTIN has its own check digit$/] }],
+    ["mode 'itf14', check: true", '0001234567890', { mode: 'itf14', check: true }, { error: [RangeError, /^check and mode 'itf14' do not go together/] }],
+    ["mode 'plain', check: true", '1234', { mode: 'plain', check: true }, { error: [RangeError, /^check and mode 'plain' do not go together/] }],
+    ["mode 'check', check: false", '1234567', { mode: 'check', check: false }, { error: [RangeError, /^check: false and mode 'check' do not go together$/] }],
+    ["mode 'itf14', indicator 3", '0001234567890', { mode: 'itf14', indicator: 3 }, { error: [RangeError, /^indicator is for mode 'gtin'.*\(mode is 'itf14'\)$/] }],
+    ['indicator 3 without a mode', '12', { indicator: 3 }, { error: [RangeError, /^indicator is for mode 'gtin'/] }],
+    ['check: true, indicator 3', '1234567', { check: true, indicator: 3 }, { error: [RangeError, /^indicator is for mode 'gtin'.*\(mode is 'check'\)$/] }],
+    ["mode 'gtin', indicator 1.5", '4006381333931', { mode: 'gtin', indicator: 1.5 }, { error: [RangeError, /^the indicator is a digit 0-8, not 1.5$/] }],
+    ["mode 'ean'", '12', { mode: 'ean' }, { error: [RangeError, /^unknown mode "ean"/] }],
+    ["mode 'toString'", '12', { mode: 'toString' }, { error: [RangeError, /^unknown mode "toString"/] }],
+];
+
+describe('the options of encode, elements and encodeLine', () => {
+    const calls = [
+        ['encode', (text, options) => itf.encode(text, options)],
+        ['elements', (text, options) => itf.elements(text, options)],
+        ['encodeLine', (text, options) => itf.encodeLine(text, options.mode ?? 'plain', options.indicator), (options) => !('check' in options)],
+    ];
+    for (const [name, text, options, expected] of kOptionCases) {
+        it(name, () => {
+            for (const [fn, call, applies = () => true] of calls) {
+                if (!applies(options)) continue;
+                if (expected.error) {
+                    assert.throws(() => call(text, options), (e) => e instanceof expected.error[0] && expected.error[1].test(e.message), `${fn}`);
+                    continue;
+                }
+                const result = call(text, options);
+                if (fn === 'elements') assert.equal(digitsOfElements(result), expected.digits, fn);
+                if (fn === 'encodeLine') assert.equal(result.digits, expected.digits, fn);
+                if (fn === 'encode') assert.equal(result, itf.encodeLine(expected.digits).code, fn);
+            }
+        });
+    }
+
+    it('refuses options that are no object', () => {
+        for (const options of [null, 'gtin', 3]) {
+            assert.throws(() => itf.encode('12', options), TypeError);
+            assert.throws(() => itf.elements('12', options), TypeError);
+        }
+    });
+
+    it('draw with elements() the digits that encode() encodes, in every mode, for random texts', () => {
+        let seed = 19;
+        const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+        const digits = (n) => Array.from({ length: n }, () => Math.floor(next() * 10)).join('');
+        const modes = [
+            ['plain', () => digits(2 * (1 + Math.floor(next() * 12))), {}],
+            ['check', () => digits(1 + 2 * Math.floor(next() * 12)), {}],
+            ['itf14', () => digits(13), {}],
+            ['gtin', () => { const body = digits([7, 11, 12][Math.floor(next() * 3)]); return body + itf.checkDigit(body); }, { indicator: true }],
+        ];
+        let drawn = 0;
+        for (const [mode, make, { indicator: withIndicator }] of modes) {
+            for (let i = 0; i < 200; ++i) {
+                const text = make();
+                const options = { mode };
+                if (withIndicator && i % 2 === 0) options.indicator = Math.floor(next() * 9);
+                const line = itf.encodeLine(text, mode, options.indicator);
+                assert.equal(line.status, 'encoded', `${mode} ${text}`);
+                assert.equal(itf.encode(text, options), line.code, `${mode} ${text}`);
+                assert.equal(digitsOfElements(itf.elements(text, options)), line.digits, `${mode} ${text} ${options.indicator}`);
+                drawn += 1;
+            }
+        }
+        assert.equal(drawn, 800);
+    });
+});
+
 describe('elements and layOutSymbol', () => {
     it('interleave the bars of the first digit with the spaces of the second, in the frame of start and stop', () => {
         // 1 = W N N N W (bars), 2 = N W N N W (spaces); start N N N N, stop W N N.
@@ -114,17 +222,46 @@ describe('label sheets', () => {
     it('refuses a module that does not fit the label, naming the modules that do', () => {
         let largest;
         assert.throws(() => itf.checkModule('herma-4457', 0.8), (e) => {
-            largest = Number(/larger than the label of 105 × 48 mm: modules from 0.25 to (0\.\d+) mm fit$/.exec(e.message)[1]);
+            largest = Number(/larger than the label of 105 × 48 mm: modules from 0.495 to (0\.\d+) mm fit$/.exec(e.message)[1]);
             return true;
         });
         // The largest module said fits, and a thousandth more does not.
         const size = itf.checkModule('herma-4457', largest);
         assert.ok(size.height <= 48 && size.width <= 105);
         assert.throws(() => itf.checkModule('herma-4457', largest + 0.001), RangeError);
-        assert.throws(() => itf.checkModule('avery-l7165', 1.2), /the module is 0.25 to 1.016 mm/);
         const tiny = { pageWidth: 100, pageHeight: 100, left: 0, top: 0, labelWidth: 40, labelHeight: 30, pitchX: 40, pitchY: 30, columns: 1, rows: 1 };
-        assert.throws(() => itf.checkModule(tiny, 0.495), /no module from 0.25 mm fits/);
+        assert.throws(() => itf.checkModule(tiny, 0.495), /no module from 0.495 mm fits/);
     });
+
+    // GS1's least module for ITF-14 is 0.495 mm: under it only with gs1Limits: false, as itfcode
+    // --no-gs1-limits; the most is 1.016 mm either way.
+    const moduleCases = [
+        [0.495, {}, null],
+        [0.494, {}, /^a module of 0.494 mm is under GS1's minimum of 0.495 mm for ITF-14$/],
+        [0.25, {}, /^a module of 0.25 mm is under GS1's minimum of 0.495 mm for ITF-14$/],
+        [0.25, { gs1Limits: true }, /under GS1's minimum/],
+        [0.25, { gs1Limits: false }, null],
+        [0.4, { gs1Limits: false }, null],
+        [0.249, { gs1Limits: false }, /^the module is 0.25 to 1.016 mm, not 0.249$/],
+        [0.1, {}, /^the module is 0.495 to 1.016 mm, not 0.1$/],
+        [1.2, {}, /^the module is 0.495 to 1.016 mm, not 1.2$/],
+        [1.2, { gs1Limits: false }, /^the module is 0.25 to 1.016 mm, not 1.2$/],
+        [0.4, { gs1Limits: 'no' }, /^gs1Limits: true or false, not "no"$/],
+    ];
+    for (const [moduleMm, options, error] of moduleCases) {
+        it(`checkModule and labelSheet at ${moduleMm} mm with ${JSON.stringify(options)}: ${error ? 'refused' : 'drawn'}`, async () => {
+            const made = () => itf.labelSheet({ gtins: ['4006381333931'], sheet: 'avery-l7169', moduleMm, ...options });
+            if (error) {
+                const refused = (e) => e instanceof Error && error.test(e.message);
+                assert.throws(() => itf.checkModule('avery-l7169', moduleMm, options), refused);
+                await assert.rejects(made(), refused);
+            } else {
+                const size = itf.checkModule('avery-l7169', moduleMm, options);
+                assert.ok(Math.abs(size.width - (2 * 5 + 2 * 11 + 135) * moduleMm) < 1e-9, `width ${size.width}`);
+                assert.equal((await made()).labels.length, 1);
+            }
+        });
+    }
 
     it('checks a custom sheet field by field and a first label position', async () => {
         const fields = { pageWidth: 210, pageHeight: 297, left: 0, top: 0, labelWidth: 105, labelHeight: 74.25, pitchX: 105, pitchY: 74.25, columns: 2, rows: 4 };

@@ -66,12 +66,15 @@ try {
             await context.close();
             continue;
         }
+        let columns = [];
         if (job.text !== undefined) {
             await page.fill('#codes', job.text);
         } else {
             await page.setInputFiles('#file', job.file);
             await page.waitForSelector('#file-options:not([hidden])');
-            if (job.column !== undefined) await page.selectOption('#column', { label: job.column });
+            // The columns the page found; the one asked is chosen when it is among them.
+            columns = await page.$$eval('#column option', (options) => options.map((o) => o.textContent));
+            if (job.column !== undefined && columns.includes(job.column)) await page.selectOption('#column', { label: job.column });
         }
         if (job.input) await page.check(`#input-${job.input}`);
         if (job.indicator !== undefined) await page.selectOption('#indicator', String(job.indicator));
@@ -86,15 +89,22 @@ try {
         await page.focus('#module');
         await page.keyboard.press('Control+A');
         await page.keyboard.type(String(job.moduleMm ?? 0.495));
-        const result = { name: job.name };
+        const result = { name: job.name, columns };
         if (job.pdf) {
-            const download = page.waitForEvent('download', { timeout: 120000 });
+            // The download, or the error the page shows instead of one (then pdf is null).
+            const download = page.waitForEvent('download', { timeout: 120000 }).catch(() => null);
             // Enter on the focused field submits the form.
             await page.keyboard.press('Enter');
-            const file = await download;
-            await file.saveAs(job.pdf);
-            result.pdf = job.pdf;
-            result.milliseconds = Number(await page.getAttribute('body', 'data-pdf-milliseconds'));
+            const failed = page
+                .waitForFunction(() => document.getElementById('error').textContent !== '', null, { timeout: 120000 })
+                .then(() => null)
+                .catch(() => null);
+            const file = await Promise.race([download, failed]);
+            result.pdf = file ? job.pdf : null;
+            if (file) {
+                await file.saveAs(job.pdf);
+                result.milliseconds = Number(await page.getAttribute('body', 'data-pdf-milliseconds'));
+            }
         }
         result.refused = await page.$$eval('#refused tbody tr', (rows) => rows.map((tr) => ({ row: Number(tr.cells[0].textContent), reason: tr.cells[1].textContent })));
         result.refusedShown = !(await page.$eval('#refused-block', (e) => e.hidden));

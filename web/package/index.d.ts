@@ -16,18 +16,23 @@ export type LineResult =
     | { status: 'encoded'; code: string; digits: string }
     | { status: 'refused'; reason: string; column: number };
 
+/**
+ * How encode() and elements() check the digits. Options that contradict each other throw a
+ * RangeError, as itfcode's usage errors: `check: true` with a `mode` other than 'check', an
+ * `indicator` without mode 'gtin'; a `check` that is no boolean throws a TypeError.
+ */
 export interface EncodeOptions {
-    /** Append the modulo-10 check digit (an odd number of digits). */
+    /** Append the modulo-10 check digit (an odd number of digits): the same as mode 'check'. */
     check?: boolean;
-    /** Another of itfcode's modes instead; `check` is then not looked at. */
+    /** One of itfcode's modes. */
     mode?: Mode;
-    /** For mode 'gtin': the indicator digit 0-8 before a GTIN-8, -12 or -13. */
+    /** For mode 'gtin' only: the indicator digit 0-8 before a GTIN-8, -12 or -13. */
     indicator?: number;
 }
 
 /** The code string of `digits` for the Barlab ITF fonts: start, one character a pair, stop; '' for ''. Throws RefusedError. */
 export function encode(digits: string, options?: EncodeOptions): string;
-/** One text checked and encoded as itfcode does a line, without throwing. */
+/** One text checked and encoded as itfcode does a line; throws only for an unknown mode or an indicator without mode 'gtin'. */
 export function encodeLine(text: string, mode?: Mode, indicator?: number): LineResult;
 /** The modulo-10 check digit (weight 3 on the rightmost digit) of any number of digits. Throws RefusedError. */
 export function checkDigit(digits: string): string;
@@ -106,9 +111,16 @@ export function sheetById(id: string): Sheet | undefined;
 /** A custom sheet, checked: a RangeError names the field that is wrong. */
 export function customSheet(fields: SheetFields | Record<keyof SheetFields, number | string>): Sheet;
 
-export const kModuleRangeMm: { readonly least: number; readonly usual: number; readonly most: number };
-/** The size in mm of the ITF-14 at `moduleMm`, or a RangeError that says which modules fit the sheet's labels. */
-export function checkModule(sheet: string | Sheet | SheetFields, moduleMm: number): { width: number; height: number };
+/** The modules in mm: GS1's 0.495 (least and usual) to 1.016; down to 0.25 with `gs1Limits: false`. */
+export const kModuleRangeMm: { readonly least: number; readonly usual: number; readonly most: number; readonly leastWithoutGs1Limits: number };
+
+export interface ModuleOptions {
+    /** false: allow modules under GS1's 0.495 mm, down to 0.25 mm, as itfcode --no-gs1-limits. true by default. */
+    gs1Limits?: boolean;
+}
+
+/** The size in mm of the ITF-14 at `moduleMm`, or a RangeError: a module under GS1's minimum (unless `gs1Limits` is false), or one too large, naming the modules that fit the sheet's labels. */
+export function checkModule(sheet: string | Sheet | SheetFields, moduleMm: number, options?: ModuleOptions): { width: number; height: number };
 
 export type Row = string | { row: number; text: string };
 
@@ -131,11 +143,11 @@ export function checkRows(gtins: Row[], options?: RowOptions): { labels: { row: 
 /** Where label `index` (from 0, the skipped positions included) goes: its sheet (from 0) and its top left corner in mm. */
 export function labelPlace(sheet: Sheet, index: number): { page: number; x: number; y: number };
 
-export interface LabelSheetOptions extends RowOptions {
+export interface LabelSheetOptions extends RowOptions, ModuleOptions {
     gtins: Row[];
     /** The id of one of `sheets`, or a custom sheet's dimensions. */
     sheet: string | Sheet | SheetFields;
-    /** The module in mm, 0.25 to 1.016; 0.495 by default. */
+    /** The module in mm, 0.495 (GS1's minimum, the default) to 1.016; from 0.25 with `gs1Limits: false`. */
     moduleMm?: number;
     /** The first free label position on the first sheet, from 1 (top left, row by row). */
     firstLabel?: number;

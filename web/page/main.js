@@ -54,21 +54,30 @@ function fillColumns() {
     select.value = previous !== '' && Number(previous) < names.length ? previous : String(likelyColumn(names));
 }
 
+// The rows to check and the rows of a workbook whose cell holds no text (refused by the page).
 function currentRows() {
     if (state.table) return columnRows(state.table, Number($('column').value), $('header').checked);
-    return pastedRows($('codes').value);
+    return { rows: pastedRows($('codes').value), notText: [] };
 }
 
 function options() {
     const indicator = $('indicator').value;
+    const { rows, notText } = currentRows();
     return {
-        gtins: currentRows(),
+        gtins: rows,
+        notText,
         sheet: chosenSheet(),
         moduleMm: Number($('module').value),
         firstLabel: Number($('first').value),
         input: document.querySelector('input[name="input"]:checked').value,
         indicator: indicator === '' ? undefined : Number(indicator),
     };
+}
+
+// The rows the encoder refused and those whose cell holds no text, in the order of the rows.
+function allRefused(refused, notText) {
+    const mine = notText.map(({ row }) => ({ row, reason: say('notText') }));
+    return [...refused, ...mine].sort((a, b) => a.row - b.row);
 }
 
 function showRefused(refused) {
@@ -138,7 +147,9 @@ function refresh() {
         }
         const size = checkModule(o.sheet, o.moduleMm);
         $('symbol-size').textContent = say('symbolSize', { w: size.width.toFixed(1), h: size.height.toFixed(1) });
-        const { labels, refused, blank } = checkRows(o.gtins, o);
+        const checked = checkRows(o.gtins, o);
+        const { labels, blank } = checked;
+        const refused = allRefused(checked.refused, o.notText);
         const sheetCount = labels.length === 0 ? 0 : Math.floor((o.firstLabel - 1 + labels.length - 1) / perSheet) + 1;
         $('summary').textContent = say('summary', { labels: labels.length, sheets: sheetCount, refused: refused.length, blank });
         showRefused(refused);
@@ -175,7 +186,8 @@ async function makePdf(event) {
         link.click();
         link.remove();
         setTimeout(() => URL.revokeObjectURL(url), 60000);
-        const summary = say('summary', { labels: result.labels.length, sheets: result.sheets, refused: result.refused.length, blank: result.blank });
+        const refused = allRefused(result.refused, o.notText);
+        const summary = say('summary', { labels: result.labels.length, sheets: result.sheets, refused: refused.length, blank: result.blank });
         $('summary').textContent = `${summary} ${say('saved', { file })}`;
         document.body.dataset.pdfMilliseconds = String(Math.round(performance.now() - started));
         document.body.dataset.pdfBytes = String(result.pdf.length);

@@ -10,27 +10,61 @@ export function pastedRows(text) {
     return lines.map((line, i) => ({ row: i + 1, text: line }));
 }
 
-// A cell as text: a whole number as its digits (a workbook stores a GTIN typed as a number so).
-function cellText(value) {
-    if (value === null || value === undefined) return '';
-    if (typeof value === 'number') return Number.isInteger(value) ? value.toFixed(0) : String(value);
-    if (value instanceof Date) return value.toISOString();
-    return String(value);
+/**
+ * A workbook cell that holds a number, a date or a true/false instead of a text: never a code,
+ * since a GTIN stored as a number has lost its leading zeros (1234567890128 was 01234567890128);
+ * its row is refused. `text` is what the cell shows, for a column name.
+ */
+export class NotTextCell {
+    constructor(value) {
+        this.kind = typeof value === 'number' ? 'number' : typeof value === 'boolean' ? 'boolean' : 'date';
+        this.text = value instanceof Date ? value.toISOString() : String(value);
+    }
 }
 
-/** The table of a file: rows of cells as texts. A .xlsx is read as a workbook, anything else as CSV. */
+function cellOf(value) {
+    if (value === null || value === undefined) return '';
+    return typeof value === 'string' ? value : new NotTextCell(value);
+}
+
+const cellText = (cell) => (cell instanceof NotTextCell ? cell.text : (cell ?? ''));
+
+// The delimiters a CSV file has: the comma, the semicolon of French and German Excel, the tab.
+const kDelimiters = [',', ';', '\t'];
+
+// The delimiter of a CSV text: the one that splits its first lines (quotes heeded, blank lines
+// left out) into the same number of fields, the most fields when several do; else the one that
+// gives the most fields at least; a comma for a single column.
+function csvDelimiter(text) {
+    let best = { delimiter: ',', even: false, fields: 1 };
+    for (const delimiter of kDelimiters) {
+        const rows = Papa.parse(text, { delimiter, preview: 10, skipEmptyLines: 'greedy' }).data;
+        if (rows.length === 0) continue;
+        const counts = rows.map((cells) => cells.length);
+        const even = counts.every((n) => n === counts[0]);
+        const fields = Math.min(...counts);
+        if (fields < 2) continue;
+        if ((even && !best.even) || (even === best.even && fields > best.fields)) best = { delimiter, even, fields };
+    }
+    return best.delimiter;
+}
+
+/**
+ * The table of a file: rows of cells, texts or NotTextCell. A .xlsx is read as a workbook,
+ * anything else as CSV, its delimiter found from its first lines.
+ */
 export async function readTable(file) {
     if (/\.xlsx$/i.test(file.name)) {
         const rows = await readSheet(file);
-        return rows.map((cells) => cells.map(cellText));
+        return rows.map((cells) => cells.map(cellOf));
     }
-    const text = await file.text();
-    const parsed = Papa.parse(text.replace(/^\uFEFF/, ''), { skipEmptyLines: false });
+    const text = (await file.text()).replace(/^\uFEFF/, '');
+    const parsed = Papa.parse(text, { delimiter: csvDelimiter(text), skipEmptyLines: false });
     const rows = parsed.data;
     // Papa gives a last empty record for the line end at the end of the file.
     if (rows.length > 0 && rows[rows.length - 1].length === 1 && rows[rows.length - 1][0] === '') rows.pop();
     if (parsed.errors.length > 0 && rows.length === 0) throw new Error(parsed.errors[0].message);
-    return rows.map((cells) => cells.map(cellText));
+    return rows;
 }
 
 /** The column names of a table: its first row when it is a header, else letters A, B, ... */
@@ -38,7 +72,7 @@ export function columnNames(table, header) {
     const width = Math.max(0, ...table.map((cells) => cells.length));
     const names = [];
     for (let i = 0; i < width; ++i) {
-        const fromHeader = header && table.length > 0 ? (table[0][i] ?? '').trim() : '';
+        const fromHeader = header && table.length > 0 ? cellText(table[0][i]).trim() : '';
         names.push(fromHeader || null);
     }
     return names;
@@ -50,9 +84,17 @@ export function likelyColumn(names) {
     return i >= 0 ? i : 0;
 }
 
-/** The rows of one column, numbered as in the file (the header is row 1 when there is one). */
+/**
+ * The rows of one column, numbered as in the file (the header is row 1 when there is one): `rows`
+ * of texts to check, and `notText`, the rows whose cell is a NotTextCell, `{ row, kind }`.
+ */
 export function columnRows(table, column, header) {
     const rows = [];
-    for (let i = header ? 1 : 0; i < table.length; ++i) rows.push({ row: i + 1, text: table[i][column] ?? '' });
-    return rows;
+    const notText = [];
+    for (let i = header ? 1 : 0; i < table.length; ++i) {
+        const cell = table[i][column] ?? '';
+        if (cell instanceof NotTextCell) notText.push({ row: i + 1, kind: cell.kind });
+        else rows.push({ row: i + 1, text: cell });
+    }
+    return { rows, notText };
 }

@@ -45,6 +45,7 @@ export const texts = {
         fileError: '{file} cannot be read: {reason}',
         columnName: 'Column {n}',
         noCodes: 'No code to label: paste or open some first.',
+        notText: 'Not text: type the GTIN as text (the column is formatted as text; a number loses its leading zeros)',
     },
     fr: {
         title: "Planches d'étiquettes ITF-14",
@@ -90,5 +91,6 @@ export const texts = {
         fileError: '{file} ne peut pas être lu : {reason}',
         columnName: 'Colonne {n}',
         noCodes: "Aucun code à étiqueter : collez-en ou ouvrez un fichier d'abord.",
+        notText: 'Pas un texte : tapez le GTIN comme texte (la colonne est au format texte ; un nombre perd ses zéros de tête)',
     },
 };

@@ -93,10 +93,11 @@ EMSCRIPTEN_KEEPALIVE int itf_check_digit(std::size_t length) {
 }
 
 // The widths of the bars and spaces, bar first, of the text of `length` bytes checked in `mode`
-// as by itf_encode_line; returns the status, and the widths are at itf_elements_data.
-EMSCRIPTEN_KEEPALIVE int itf_elements(std::size_t length, int mode) {
+// with `indicator` as by itf_encode_line; returns the status, and the widths are at
+// itf_elements_data.
+EMSCRIPTEN_KEEPALIVE int itf_elements(std::size_t length, int mode, int indicator) {
     elementWidths.clear();
-    if (itf_encode_line(length, mode, -1) != 1)
+    if (itf_encode_line(length, mode, indicator) != 1)
         return Status();
     for (const itf::Element e : itf::kStartElements) elementWidths.push_back(e);
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {

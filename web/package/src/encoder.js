@@ -47,14 +47,6 @@ function refusal() {
     return new RefusedError(cString(wasm._itf_reason()), wasm._itf_column());
 }
 
-function modeOf(options = {}) {
-    if (options.mode !== undefined) {
-        if (!(options.mode in kModes)) throw new RangeError(`unknown mode "${options.mode}"`);
-        return kModes[options.mode];
-    }
-    return options.check ? kModes.check : kModes.plain;
-}
-
 // The indicator for the module: none is -1; anything but a whole number is the caller's error,
 // and a whole number outside 0-8 is refused by the line check, as itfcode does.
 function indicatorOf(indicator) {
@@ -63,13 +55,40 @@ function indicatorOf(indicator) {
     return indicator;
 }
 
+// The mode and indicator of `mode` and `indicator` as itfcode's options: an unknown mode, or an
+// indicator outside mode 'gtin', is the caller's error, as --indicator without --gtin is.
+function rulesOf(mode, indicator) {
+    if (!Object.hasOwn(kModes, mode)) throw new RangeError(`unknown mode "${mode}": 'plain', 'check', 'itf14' or 'gtin'`);
+    if (indicator !== undefined && indicator !== null && mode !== 'gtin') {
+        throw new RangeError(`indicator is for mode 'gtin': it puts a GTIN-8, -12 or -13 into a GTIN-14 (mode is '${mode}')`);
+    }
+    return [kModes[mode], indicatorOf(indicator)];
+}
+
+// The options of encode() and elements(): `check` (a boolean, the same as mode 'check'), or
+// `mode`, and `indicator` for mode 'gtin'. Options that contradict each other are refused as
+// itfcode refuses --check with --itf14 or --gtin.
+function rulesOfOptions(options) {
+    if (options === null || typeof options !== 'object') throw new TypeError(`options: an object, not ${options}`);
+    const { check, mode, indicator } = options;
+    if (check !== undefined && typeof check !== 'boolean') throw new TypeError(`check: true or false, not ${JSON.stringify(check)}`);
+    if (mode === undefined) return rulesOf(check ? 'check' : 'plain', indicator);
+    if (check === true && mode !== 'check') {
+        const why = mode === 'gtin' ? 'a GTIN has its own check digit' : mode === 'itf14' ? "'itf14' computes the check digit" : "'plain' takes the digits as given";
+        throw new RangeError(`check and mode '${mode}' do not go together: ${why}`);
+    }
+    if (check === false && mode === 'check') throw new RangeError("check: false and mode 'check' do not go together");
+    return rulesOf(mode, indicator);
+}
+
 /**
  * Checks one text as itfcode checks a line and encodes it, without throwing: the result says
  * whether it was blank, encoded (code, digits: those encoded, check digit included) or refused
  * (reason, column). `mode` is 'plain', 'check', 'itf14' or 'gtin' (with `indicator` 0-8 or none).
  */
 export function encodeLine(text, mode = 'plain', indicator = undefined) {
-    const status = kStatus[wasm._itf_encode_line(writeInput(text), modeOf({ mode }), indicatorOf(indicator))];
+    const [modeNumber, indicatorNumber] = rulesOf(mode, indicator);
+    const status = kStatus[wasm._itf_encode_line(writeInput(text), modeNumber, indicatorNumber)];
     if (status === 'encoded') {
         return {
             status,
@@ -83,9 +102,10 @@ export function encodeLine(text, mode = 'plain', indicator = undefined) {
     return { status };
 }
 
-/** The code string of `digits` (the check digit appended with `check`); '' for ''. */
+/** The code string of `digits` checked as `options` say (see rulesOfOptions); '' for ''. */
 export function encode(digits, options = {}) {
-    const status = wasm._itf_encode_line(writeInput(digits), modeOf(options), indicatorOf(options.indicator));
+    const [mode, indicator] = rulesOfOptions(options);
+    const status = wasm._itf_encode_line(writeInput(digits), mode, indicator);
     if (status === 2) throw refusal();
     return status === 1 ? latin1(wasm._itf_code(), wasm._itf_code_length()) : '';
 }
@@ -99,7 +119,8 @@ export function checkDigit(digits) {
 
 /** The widths of the bars and spaces of the symbol of `digits` in modules, bar first, start to stop. */
 export function elements(digits, options = {}) {
-    const status = wasm._itf_elements(writeInput(digits), modeOf(options));
+    const [mode, indicator] = rulesOfOptions(options);
+    const status = wasm._itf_elements(writeInput(digits), mode, indicator);
     if (status === 2) throw refusal();
     const at = wasm._itf_elements_data();
     return Array.from(wasm.HEAPU8.subarray(at, at + wasm._itf_elements_count()));

@@ -20,8 +20,11 @@ import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js
 import { customSheet, sheetById } from './sheets.js';
 
 const kPointsPerMm = 72 / 25.4;
-/** The modules offered, in mm: GS1's range for ITF-14 is 0.495 to 1.016 mm. */
-export const kModuleRangeMm = Object.freeze({ least: 0.25, usual: 0.495, most: 1.016 });
+/**
+ * The modules offered, in mm: GS1's range for ITF-14, 0.495 to 1.016 mm; `gs1Limits: false` lets
+ * the module go down to `leastWithoutGs1Limits`, as itfcode --no-gs1-limits does.
+ */
+export const kModuleRangeMm = Object.freeze({ least: 0.495, usual: 0.495, most: 1.016, leastWithoutGs1Limits: 0.25 });
 // The longest GTIN-14 symbol is the same for every GTIN-14: the layout of any one gives the size.
 const kSizingDigits = '00000000000000';
 
@@ -44,18 +47,24 @@ const mm = (value) => value.toFixed(1).replace(/\.0$/, '');
 
 /**
  * Checks that an ITF-14 at `moduleMm` fits the labels of `sheet`: returns its size in mm, or
- * throws a RangeError that says which modules fit.
+ * throws a RangeError that says which modules fit. A module under GS1's minimum is refused
+ * unless `gs1Limits` is false.
  */
-export function checkModule(sheet, moduleMm) {
+export function checkModule(sheet, moduleMm, { gs1Limits = true } = {}) {
     const s = resolveSheet(sheet);
-    const { least, most } = kModuleRangeMm;
+    if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${JSON.stringify(gs1Limits)}`);
+    const { most } = kModuleRangeMm;
+    const least = gs1Limits ? kModuleRangeMm.least : kModuleRangeMm.leastWithoutGs1Limits;
+    if (gs1Limits && moduleMm >= kModuleRangeMm.leastWithoutGs1Limits && moduleMm < least) {
+        throw new RangeError(`a module of ${moduleMm} mm is under GS1's minimum of ${least} mm for ITF-14`);
+    }
     if (!(moduleMm >= least && moduleMm <= most)) {
         throw new RangeError(`the module is ${least} to ${most} mm, not ${moduleMm}`);
     }
     const size = symbolSize(moduleMm);
     if (size.width <= s.labelWidth && size.height <= s.labelHeight) return size;
     let largest = 0;
-    for (let m = Math.round(most * 1000); m >= least * 1000; m -= 1) {
+    for (let m = Math.round(most * 1000); m >= Math.round(least * 1000); m -= 1) {
         const trial = symbolSize(m / 1000);
         if (trial.width <= s.labelWidth && trial.height <= s.labelHeight) {
             largest = m / 1000;
@@ -150,11 +159,12 @@ function drawLabel(page, digitNames, layout, originMm, pageHeightMm) {
  * for each accepted row of `gtins`, from label position `firstLabel` (1 = top left) of the first
  * sheet on. Resolves to `{ pdf, refused, labels, blank, sheets }`: the PDF's bytes, the refused
  * rows `{ row, column, reason }`, the rows labelled `{ row, gtin14 }` in sheet order, the count of
- * blank rows and of sheets. Throws a RangeError for a sheet, module or position that cannot be used.
+ * blank rows and of sheets. Throws a RangeError for a sheet, module or position that cannot be used;
+ * a module under GS1's 0.495 mm is one, unless `gs1Limits` is false.
  */
-export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels' }) {
+export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels' }) {
     const s = resolveSheet(sheet);
-    const size = checkModule(s, moduleMm);
+    const size = checkModule(s, moduleMm, { gs1Limits });
     const perSheet = s.columns * s.rows;
     if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
         throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${firstLabel}`);
