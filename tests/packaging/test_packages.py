@@ -349,6 +349,17 @@ def expect_path(checks, hive, expected, when):
     checks.expect(isinstance(value, ExpandString), "%s PATH %s is not REG_EXPAND_SZ" % (hive, when))
 
 
+def set_user_path(checks, value, attempts=3):
+    """Sets HKCU's PATH with Wine's reg and reads it back: a reg that failed would otherwise leave
+    the old PATH for the next step to work on."""
+    for _ in range(attempts):
+        status, _ = wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ",
+                         "/d", value, "/f")
+        if status == 0 and path_value("HKCU") == value:
+            return
+    checks.expect(False, "reg could not set HKCU PATH to %d characters" % len(value))
+
+
 def install(checks, manifest, args, *switches, expected_status=0):
     """Runs the setup program through the WM_SETTINGCHANGE listener: the broadcasts it saw."""
     status, out = wine(args.setting_change, windows_path(manifest["setup"]), *switches)
@@ -680,8 +691,7 @@ def check_per_user(checks, manifest, args):
     # A PATH longer than the setup program's strings hold is left whole: the silent install does
     # all the rest and says so in its exit status.
     long_path = ";".join(r"C:\tools\folder%03d" % i for i in range(80))
-    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", long_path,
-         "/f")
+    set_user_path(checks, long_path)
     install(checks, manifest, args, "/S", "/ADDTOPATH", expected_status=ERROR_INSUFFICIENT_BUFFER)
     expect_path(checks, "HKCU", long_path, "of %d characters after the install" % len(long_path))
     key = expect_installed(checks, manifest, "HKCU", instdir, fonts_dir,
@@ -691,12 +701,11 @@ def check_per_user(checks, manifest, args):
     expect_path(checks, "HKCU", long_path, "of %d characters after the uninstall" % len(long_path))
 
     # Likewise the uninstall, when PATH has grown too long since the install put its entry there.
-    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", user_path,
-         "/f")
+    set_user_path(checks, user_path)
     install(checks, manifest, args, "/S", "/ADDTOPATH")
     key = registry()["HKCU"].get(UNINSTALL_KEY, {})
     grown = user_path + ";" + instdir + ";" + long_path
-    wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", grown, "/f")
+    set_user_path(checks, grown)
     uninstall(checks, key, manifest, instdir, fonts_dir, args,
               expected_status=ERROR_INSUFFICIENT_BUFFER)
     expect_path(checks, "HKCU", grown, "of %d characters after the uninstall" % len(grown))
