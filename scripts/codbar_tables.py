@@ -156,6 +156,20 @@ def pair_code_ranges(tables):
     return ranges
 
 
+
+def copy_sources(tmp, edits=()):
+    """A copy of SOURCES under `tmp`/src, with (file, old, new) edits: the tree that load() takes
+    as source_root, for checking what a changed table does to a generator."""
+    tree = Path(tmp) / "src"
+    for relative in SOURCES:
+        (tree / relative).parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(ROOT / relative, tree / relative)
+    for relative, old, new in edits:
+        text = (tree / relative).read_text(encoding="utf-8")
+        assert text.count(old) == 1, "the fixture no longer matches %s: %r" % (relative, old)
+        (tree / relative).write_text(text.replace(old, new), encoding="utf-8")
+    return tree
+
 def load(source_root=ROOT, program=None):
     """The tables of the source tree at source_root (default: this checkout) as a dict.
 

@@ -2,7 +2,6 @@
 then leaves the fonts already in its output folder as they were; a constant in a comment changes
 no font; the real tables build every shipped family, TTF and WOFF2."""
 
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -59,17 +58,7 @@ BAD_TABLES = [
 ]
 
 
-def source_tree(tmp, edits=()):
-    """A copy of the sources the tables are built from, with (file, old, new) edits."""
-    tree = Path(tmp) / "src"
-    for relative in codbar_tables.SOURCES:
-        (tree / relative).parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(ROOT / relative, tree / relative)
-    for relative, old, new in edits:
-        text = (tree / relative).read_text(encoding="utf-8")
-        assert text.count(old) == 1, "the fixture no longer matches %s: %r" % (relative, old)
-        (tree / relative).write_text(text.replace(old, new), encoding="utf-8")
-    return tree
+source_tree = codbar_tables.copy_sources
 
 
 def run(*args):

@@ -143,17 +143,7 @@ START = 'inline constexpr unsigned char kStartCode = 201;  // "\u00c9"'
 ENCODER = Path("encoder") / "itf_encoder.h"
 
 
-def source_tree(tmp, edits=()):
-    """A copy of the sources the codes are built from, with (file, old, new) edits."""
-    tree = Path(tmp) / "src"
-    for relative in codbar_tables.SOURCES:
-        (tree / relative).parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(ROOT / relative, tree / relative)
-    for relative, old, new in edits:
-        text = (tree / relative).read_text(encoding="utf-8")
-        assert text.count(old) == 1, "the fixture no longer matches %s: %r" % (relative, old)
-        (tree / relative).write_text(text.replace(old, new), encoding="utf-8")
-    return tree
+source_tree = codbar_tables.copy_sources
 
 
 class CompiledCodes(unittest.TestCase):
