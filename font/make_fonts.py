@@ -7,7 +7,7 @@
     Barlab ITF-14 Text  the frame with the digits in clear text under the bottom bearer
     ... BWR15           the two ITF-14 families with every bar 0.15 module narrower (ink spread)
 
-The widths, proportions, codes and version are the values the compiler sees in encoder/ and
+The widths, proportions, codes and version are the values the compiler sees in core/encoder/ and
 resources/version.h (scripts/codbar_tables.py builds a small program that prints them); the
 clear-text digits come from Debian's OCR-B (fonts-ocr-b). Every input is checked and every font
 made before any file is written, and the files are renamed into place together. The output is
@@ -362,7 +362,7 @@ def main(argv):
             files[family.file_name] = ttf
             files[family.woff2_name] = woff2(ttf)
     except (ElementTableError, codbar_tables.TablesError) as e:
-        print("make_fonts.py: cannot draw the fonts from %s: %s" % (args.source_dir / "encoder", e),
+        print("make_fonts.py: cannot draw the fonts from %s: %s" % (args.source_dir / "core" / "encoder", e),
               file=sys.stderr)
         return 2
     except OcrbError as e:

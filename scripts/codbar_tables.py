@@ -1,10 +1,10 @@
 """The symbol's tables as the compiler sees them, for the generators (fonts, workbooks).
 
     import codbar_tables
-    tables = codbar_tables.load()      # a dict, as encoder/tables_json.cpp prints it
+    tables = codbar_tables.load()      # a dict, as core/encoder/tables_json.cpp prints it
     tables["itf14_bar_modules"], tables["pair_codes"][94], tables["version"]["text"], ...
 
-load() compiles encoder/tables_json.cpp against the encoder's headers with the system's C++
+load() compiles core/encoder/tables_json.cpp against the encoder's headers with the system's C++
 compiler ($CXX, else c++, g++ or clang++), runs it and reads its JSON. The program is kept under
 build/tables-json/ and made again only when one of its sources changes, so that every generator
 still runs as one command from a fresh clone. Reading what the compiler sees, rather than the
@@ -31,8 +31,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 
 # What the program is compiled from, relative to the source tree.
-PROGRAM_SOURCE = Path("encoder") / "tables_json.cpp"
-SOURCES = [PROGRAM_SOURCE, Path("encoder") / "itf_elements.h", Path("encoder") / "itf_encoder.h",
+ENCODER_DIR = Path("core") / "encoder"
+PROGRAM_SOURCE = ENCODER_DIR / "tables_json.cpp"
+SOURCES = [PROGRAM_SOURCE, ENCODER_DIR / "itf_elements.h", ENCODER_DIR / "itf_encoder.h",
            Path("resources") / "version.h"]
 PROGRAM_NAME = "itf_tables_json"
 
@@ -92,7 +93,7 @@ def _build(source_root):
             continue
         try:
             result = subprocess.run(
-                [compiler, "-std=c++20", "-O0", "-I", str(source_root / "encoder"),
+                [compiler, "-std=c++20", "-O0", "-I", str(source_root / ENCODER_DIR),
                  "-I", str(source_root / "resources"), str(source_root / PROGRAM_SOURCE),
                  "-o", scratch], capture_output=True, text=True)
             if result.returncode != 0:

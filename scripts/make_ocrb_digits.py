@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes image/ocrb_digits.h: the outlines of the digits 0-9 of Debian's OCR-B font (fonts-ocr-b)
+"""Writes core/image/ocrb_digits.h: the outlines of the digits 0-9 of Debian's OCR-B font (fonts-ocr-b)
 as SVG path data, so that the barcode images carry their clear text as shapes and need no font.
 
 The output depends only on the font file and is reproducible byte for byte; a test regenerates it
@@ -9,7 +9,7 @@ the header is written to a scratch file and renamed into place only when it is w
 It needs fontTools (Debian's python3-fonttools): a python3 without it hands over to Debian's
 /usr/bin/python3 (system_python.py).
 
-Usage: python3 scripts/make_ocrb_digits.py [--font OCRB.otf] [--out image/ocrb_digits.h]
+Usage: python3 scripts/make_ocrb_digits.py [--font OCRB.otf] [--out core/image/ocrb_digits.h]
 """
 
 import argparse
@@ -33,7 +33,7 @@ class FontError(Exception):
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_FONT = "/usr/share/fonts/opentype/ocr-b/OCRB.otf"
-DEFAULT_OUT = os.path.join(ROOT, "image", "ocrb_digits.h")
+DEFAULT_OUT = os.path.join(ROOT, "core", "image", "ocrb_digits.h")
 
 
 def number(value):

@@ -162,7 +162,7 @@ def load_codes(source_dir=ROOT):
     try:
         return F.load_codes(source_dir)
     except F.TablesError as e:
-        raise InputError("cannot read the codes of %s: %s" % (source_dir / "encoder", e)) from None
+        raise InputError("cannot read the codes of %s: %s" % (source_dir / "core" / "encoder", e)) from None
 
 
 def build_sheets(fonts_dir, source_dir=ROOT):

@@ -1,5 +1,5 @@
 // The six Barlab ITF families as the tests expect them: names, files, and where each draws its
-// bars, bearer frame and clear text, in modules from the baseline, after encoder/itf_elements.h.
+// bars, bearer frame and clear text, in modules from the baseline, after core/encoder/itf_elements.h.
 #pragma once
 
 #include "itf_elements.h"

@@ -27,8 +27,8 @@ def edited_tree(tmp, edits):
     return Path(tmp)
 
 
-ELEMENTS = "encoder/itf_elements.h"
-ENCODER = "encoder/itf_encoder.h"
+ELEMENTS = "core/encoder/itf_elements.h"
+ENCODER = "core/encoder/itf_encoder.h"
 QUIET = "inline constexpr int kQuietZoneModules = 10;"
 
 

@@ -17,8 +17,8 @@ STEMS = ["BarlabITF", "BarlabITFText", "BarlabITF14", "BarlabITF14Text", "Barlab
          "BarlabITF14TextBWR15"]
 FILES = sorted([s + ".ttf" for s in STEMS] + [s + ".woff2" for s in STEMS])
 
-ELEMENTS = "encoder/itf_elements.h"
-ENCODER = "encoder/itf_encoder.h"
+ELEMENTS = "core/encoder/itf_elements.h"
+ENCODER = "core/encoder/itf_encoder.h"
 
 # (what is wrong, file, text, replacement, words the message must hold)
 BAD_TABLES = [

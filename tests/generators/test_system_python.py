@@ -39,7 +39,7 @@ GENERATORS = [
      lambda: committed("resources/codbar.ico", "resources/hand.cur"),
      ["python3-pil"]),
     ("scripts/make_ocrb_digits.py", lambda out: ["--out", str(out / "ocrb_digits.h")],
-     lambda: committed("image/ocrb_digits.h"),
+     lambda: committed("core/image/ocrb_digits.h"),
      ["python3-fonttools"]),
     ("font/make_font_pictures.py",
      lambda out: ["--probe", os.environ.get("CODBAR_FONT_PROBE", ""), "--out-dir", str(out)],

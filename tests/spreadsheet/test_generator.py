@@ -140,7 +140,7 @@ class Refusals(unittest.TestCase):
 
 
 START = 'inline constexpr unsigned char kStartCode = 201;  // "\u00c9"'
-ENCODER = Path("encoder") / "itf_encoder.h"
+ENCODER = Path("core") / "encoder" / "itf_encoder.h"
 
 
 source_tree = codbar_tables.copy_sources

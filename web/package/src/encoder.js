@@ -1,5 +1,5 @@
 // The encoder, itfcode's line checks and the symbol layout, from the WebAssembly module compiled
-// from encoder/, cli/ and image/ (web/wasm/itf_wasm.cpp). Nothing here encodes: these functions
+// from core/ (web/wasm/itf_wasm.cpp). Nothing here encodes: these functions
 // move texts into the module and its results out.
 import createItfModule from './itf_wasm.mjs';
 

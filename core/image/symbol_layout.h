@@ -20,7 +20,7 @@ struct SymbolStyle {
     // The bearer frame around the bars and their quiet zones, and its thickness on all four sides.
     bool bearer = false;
     double bearerModules = kBearerModules;
-    // The digits under the bars as OCR-B outlines (image/ocrb_digits.h).
+    // The digits under the bars as OCR-B outlines (core/image/ocrb_digits.h).
     bool text = false;
     // Taken off the width of every bar, half at each edge, to make up for the ink's spread; the
     // spaces grow by as much. Bearers keep their size.

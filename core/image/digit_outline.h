@@ -1,4 +1,4 @@
-// The OCR-B digit outlines of image/ocrb_digits.h as drawing commands, for pictures that draw
+// The OCR-B digit outlines of core/image/ocrb_digits.h as drawing commands, for pictures that draw
 // paths themselves (a raster, a metafile, a PDF) rather than write the SVG path data.
 #pragma once
 
