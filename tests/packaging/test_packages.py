@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Checks the packages that scripts/package.sh makes.
 
-  zip       the zip holds exactly the programs, fonts, workbooks and documents, the same bytes as
-            the build; the user's README.txt (CR LF, both languages, only files it ships)
+  zip       the zip holds exactly the programs, fonts, workbook templates, documents and the
+            manual (every link leading to a page and heading it holds), the same bytes as the
+            build; the user's README.txt (CR LF, both languages, only files it ships)
   setup     the setup program's version record, and the hardening check of tests/pe
-  AllUsers  (Wine) the pages in English; silent install for all users with /ADDTOPATH: files,
+  AllUsers  (Wine) the pages in English, the finish page's picture the kit's own; silent install for all users with /ADDTOPATH: files,
             Uninstall key, shortcuts, fonts listed by another program, the installed codbar.exe's
             preview font, the install folder added to the system PATH and announced; the quiet
             uninstall returns when it is done and leaves the prefix and PATH as they were
@@ -16,6 +17,16 @@
             the user's PATH; the uninstall takes out that entry alone and leaves the prefix as
             it was; a PATH too long to change is left whole, with exit status 122 from the
             install, which is otherwise whole, and from an uninstall
+
+  UserFiles (Wine) per user on Windows 10: the workbook shortcut opens a template; a workbook
+            filled from it in Documents, the Calc template changed in place, a file of the
+            user's own and an earlier version's filled workbook in the install folder survive
+            a reinstall, an upgrade (which replaces the template an earlier setup installed)
+            and the uninstall, which removes all else
+  InUse     (Wine) the silent uninstall closes the open window and leaves nothing for the next
+            start; with a file held by a program that will not let go it exits 32 and removes
+            nothing; an install cancels the deletions an earlier uninstall marked on its files,
+            which survive `wineboot -r`, and keeps the others
 
 The Wine scenarios run in the fresh prefix that in_fresh_prefix.sh makes (WINEPREFIX). Exit 0
 when every check holds, 1 otherwise.
