@@ -60,8 +60,7 @@ std::wstring SystemPath(std::string_view utf8) {
 
 FileError ErrorOf(DWORD error) {
     const bool exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
-                      error == ERROR_DISK_QUOTA_EXCEEDED;
+    const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
     SetLastError(error);
     errno = 0;
     return {.kind = exists ? FileError::Kind::kExists
