@@ -399,9 +399,10 @@ def full_disk_problems(folder, got, stopped_at, kind, reason):
 
 def check_full_disk(runner, work):
     """a full disk: whole images only, one message with their count, the run stopped"""
-    # Under Wine the server, outside the namespace, would open the files.
-    if runner.emulated or not shutil.which("unshare"):
-        return None
+    if runner.emulated:
+        return "Wine's server, outside the test's mount namespace, would open the files"
+    if not shutil.which("unshare"):
+        return "no unshare to make a small file system with"
     folder = os.path.join(work, "small")
     os.mkdir(folder)
     # A small file system of its own, in a mount namespace (no root needed where the system
@@ -409,8 +410,7 @@ def check_full_disk(runner, work):
     probe = subprocess.run(["unshare", "-rm", "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
                             folder], capture_output=True)
     if probe.returncode != 0:
-        print("  (no tmpfs of our own: %s)" % probe.stderr.decode().strip())
-        return None
+        return "no file system of our own here: %s" % probe.stderr.decode().strip()
     lines = b"".join(b"%d\n" % (10 ** 8 + n) for n in range(3000))
     command = " ".join(["mount -t tmpfs -o size=64k tmpfs small &&"] + runner.command +
                        ["--png", "small/", "--check", ">out.txt", "2>err.txt;",
@@ -439,7 +439,7 @@ def check_full_disk(runner, work):
 def check_file_size_limit(runner, work):
     """the largest file allowed (ulimit -f) stops the run as a full disk does"""
     if runner.emulated:
-        return None  # Wine turns the limit into a "General failure", not a full disk
+        return "Wine turns the file size limit into a general failure, not a full disk"
 
     def limited():
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
@@ -546,8 +546,8 @@ def main():
             except subprocess.TimeoutExpired as error:
                 problems = ["timed out: %s" % error]
             name = check.__doc__.strip().splitlines()[0]
-            if problems is None:
-                print("skip %s" % name)
+            if isinstance(problems, str):
+                print("skip %s (%s)" % (name, problems))
             elif problems:
                 failures.append(name)
                 print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
