@@ -79,6 +79,59 @@ std::string LockHolder(const std::string& lock) {
     return holder;
 }
 
+// An image's bytes, into a scratch file beside it, made new at the first piece (a code that
+// cannot be drawn leaves no file), then renamed to the image's name once whole.
+class ScratchSink final : public itf::ByteSink {
+  public:
+    explicit ScratchSink(const std::string& file) : file_(file) {}
+
+    bool Write(std::string_view bytes) override {
+        if (!error_ && scratch_.empty())
+            error_ = Create();
+        if (!error_)
+            error_ = out_.Write(bytes);
+        return !error_;
+    }
+    // Why a piece was refused, if one was.
+    const platform::FileResult& Error() const { return error_; }
+
+    // The image under its name, replacing a file of that name only with `replace`; the scratch
+    // file is gone either way.
+    platform::FileResult Finish(bool replace) {
+        if (!error_ && scratch_.empty())
+            error_ = Create();
+        if (!error_)
+            error_ = out_.Finish();
+        if (!error_) {
+            error_ = platform::Rename(scratch_, file_, replace);
+            if (error_)
+                platform::RemoveFile(scratch_);
+        }
+        return error_;
+    }
+
+  private:
+    // A name of this process's own; one left by an earlier run that was stopped is passed by.
+    platform::FileResult Create() {
+        const std::string name = file_ + ".itfcode-" + std::to_string(platform::ProcessId());
+        platform::FileResult error;
+        for (int attempt = 1; attempt <= 10; ++attempt) {
+            scratch_ = attempt == 1 ? name : name + "-" + std::to_string(attempt);
+            error = out_.Create(scratch_);
+            if (!error || error->kind != Kind::kExists)
+                break;
+        }
+        if (error)
+            scratch_.clear();
+        return error;
+    }
+
+    const std::string& file_;
+    std::string scratch_;
+    platform::NewFile out_;
+    platform::FileResult error_;
+};
+
 }  // namespace
 
 ImageTarget::Held::~Held() {
@@ -214,41 +267,23 @@ std::string ImageTarget::FileFor(std::size_t number, std::string_view digits) co
     return file + "." + extension_;
 }
 
-ImageTarget::Drawn ImageTarget::Write(const std::string& file, std::string_view image) {
-    // Written whole under a new name of its own, then renamed into place.
-    const std::string scratch = file + ".itfcode-" + std::to_string(platform::ProcessId());
-    platform::FileResult error;
-    std::string written;
-    for (int attempt = 1; attempt <= 10; ++attempt) {
-        written = attempt == 1 ? scratch : scratch + "-" + std::to_string(attempt);
-        error = platform::WriteNewFile(written, image);
-        if (!error || error->kind != Kind::kExists)
-            break;
-    }
-    if (!error) {
-        error = platform::Rename(written, file, /*replace=*/!folder_);
-        if (error)
-            platform::RemoveFile(written);
-    }
-    if (!error) {
-        ++written_;
-        return {};
-    }
+ImageTarget::Drawn ImageTarget::Failed(const std::string& file,
+                                       const platform::FileError& error) const {
     std::string message = "cannot write the image " + Quoted(file) + ": ";
-    if (error->kind == Kind::kNoSpace) {
+    if (error.kind == Kind::kNoSpace) {
         return {.ok = false,
                 .stop = true,
-                .message = message + error->reason + ": the run stops here, with " +
+                .message = message + error.reason + ": the run stops here, with " +
                            std::to_string(written_) + " image" + (written_ == 1 ? "" : "s") +
                            " written whole by " + option_};
     }
-    if (error->kind == Kind::kExists && folder_) {
+    if (error.kind == Kind::kExists && folder_) {
         return {.ok = false,
                 .message = message +
                            "a file of that name appeared in the folder during the run, and is "
                            "left as it is"};
     }
-    return {.ok = false, .message = message + error->reason};
+    return {.ok = false, .message = message + error.reason};
 }
 
 ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits,
@@ -274,16 +309,20 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
         }
     }
     std::string whyNot;
-    const std::string image = render_(digits, whyNot);
-    if (image.empty())
+    ScratchSink sink(file);
+    const bool drawn = render_(digits, sink, whyNot);
+    if (!drawn && sink.Error())
+        return Failed(file, *sink.Error());
+    // A picture given up leaves no file: the scratch file goes with the sink.
+    if (!drawn)
         return {false, false, "no image " + Quoted(file) + ": " + whyNot};
-    Drawn drawn = Write(file, image);
-    if (drawn.ok) {
-        drawn_ = true;
-        if (byDigits)
-            linesOfNames_.emplace(file, number);
-    }
-    return drawn;
+    if (const auto error = sink.Finish(/*replace=*/!folder_))
+        return Failed(file, *error);
+    ++written_;
+    drawn_ = true;
+    if (byDigits)
+        linesOfNames_.emplace(file, number);
+    return {};
 }
 
 }  // namespace itfcode

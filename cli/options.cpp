@@ -456,11 +456,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
                              : o.noText         ? "--no-text"
                              : o.noGs1Limits    ? "--no-gs1-limits"
                              : o.barReductionMm ? "--bwr-mm"
-                             : o.imageNamesGiven ? "--image-names"
                                                 : nullptr;
         if (option)
             return fail(std::string(option) + " is for the image: add --svg PATH or --png PATH");
     }
+    if (!o.svgPath && !o.pngPath && o.imageNamesGiven)
+        return fail("--image-names is for the image: add --svg PATH or --png PATH");
     if (!o.pngPath && (dpiGiven || depthGiven || o.barReductionDots)) {
         const char* option = dpiGiven ? "--dpi" : depthGiven ? "--depth" : "--bwr";
         return fail(std::string(option) + " is for the PNG image: add --png PATH" +

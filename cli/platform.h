@@ -38,9 +38,37 @@ struct FileError {
 };
 using FileResult = std::optional<FileError>;  // none: done
 
-// Creates the file `path`, which must not exist in any form (a link there is not followed but
-// refused), writes `bytes` and closes it. A file it created and could not finish is removed.
-FileResult WriteNewFile(const std::string& path, std::string_view bytes);
+// A file this run makes: created new (a name that is there in any form, a link included, is
+// refused, never followed), written piece by piece, then finished. A file not finished, or
+// whose writing failed, is removed when it goes.
+class NewFile {
+  public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    FileResult Create(const std::string& path);
+    FileResult Write(std::string_view bytes);
+    // Closes the file, which stays.
+    FileResult Finish();
+
+  private:
+    void Close();
+
+    std::string path_;
+    long long handle_ = -1;  // a descriptor, or a Windows handle; -1 when none is open
+};
+
+// A new file of `bytes`, made whole, as NewFile makes it.
+inline FileResult WriteNewFile(const std::string& path, std::string_view bytes) {
+    NewFile file;
+    FileResult error = file.Create(path);
+    if (!error && !bytes.empty())
+        error = file.Write(bytes);
+    return error ? error : file.Finish();
+}
+
 // Gives the file `from` the name `to`. Without `replace`, a file already named `to` is kept and
 // the answer is kExists; with it, the name `to` (a file, or a link itself) is taken over.
 FileResult Rename(const std::string& from, const std::string& to, bool replace);

@@ -42,30 +42,51 @@ FileError ErrorOf(int error) {
 
 }  // namespace
 
-FileResult WriteNewFile(const std::string& path, std::string_view bytes) {
+NewFile::~NewFile() {
+    if (handle_ >= 0) {
+        Close();
+        ::unlink(path_.c_str());
+    }
+}
+
+void NewFile::Close() {
+    ::close(static_cast<int>(handle_));
+    handle_ = -1;
+}
+
+FileResult NewFile::Create(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return ErrorOf(errno);
-    int error = 0;
+    path_ = path;
+    handle_ = fd;
+    return std::nullopt;
+}
+
+FileResult NewFile::Write(std::string_view bytes) {
     while (!bytes.empty()) {
-        // A few writes a file: the kernel takes at most about 2 GiB a call.
+        // The kernel takes at most about 2 GiB a call.
         const std::size_t chunk = std::min<std::size_t>(bytes.size(), std::size_t{1} << 30);
-        const ssize_t n = ::write(fd, bytes.data(), chunk);
+        const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), chunk);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
+        if (n <= 0)
+            return ErrorOf(n < 0 ? errno : ENOSPC);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return std::nullopt;
+}
+
+FileResult NewFile::Finish() {
     // Closing is where a full network disk may show.
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    if (error == 0)
-        return std::nullopt;
-    ::unlink(path.c_str());
-    return ErrorOf(error);
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int error = errno;
+        ::unlink(path_.c_str());
+        return ErrorOf(error);
+    }
+    return std::nullopt;
 }
 
 FileResult Rename(const std::string& from, const std::string& to, bool replace) {

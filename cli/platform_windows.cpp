@@ -92,29 +92,52 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-FileResult WriteNewFile(const std::string& path, std::string_view bytes) {
-    const std::wstring name = SystemPath(path);
+NewFile::~NewFile() {
+    if (handle_ != -1) {
+        Close();
+        DeleteFileW(SystemPath(path_).c_str());
+    }
+}
+
+void NewFile::Close() {
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+}
+
+FileResult NewFile::Create(const std::string& path) {
     // CREATE_NEW fails on any name that is there, a link included, and so never follows one.
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return ErrorOf(GetLastError());
-    DWORD error = 0;
+    path_ = path;
+    handle_ = reinterpret_cast<long long>(file);
+    return std::nullopt;
+}
+
+FileResult NewFile::Write(std::string_view bytes) {
+    const HANDLE file = reinterpret_cast<HANDLE>(handle_);
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) {
-            error = written == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
-            break;
-        }
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr))
+            return ErrorOf(GetLastError());
+        if (written == 0)
+            return ErrorOf(ERROR_DISK_FULL);
         bytes.remove_prefix(written);
     }
-    if (!CloseHandle(file) && error == 0)
-        error = GetLastError();
-    if (error == 0)
-        return std::nullopt;
-    DeleteFileW(name.c_str());
-    return ErrorOf(error);
+    return std::nullopt;
+}
+
+FileResult NewFile::Finish() {
+    const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    handle_ = -1;
+    if (!CloseHandle(file)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(SystemPath(path_).c_str());
+        return ErrorOf(error);
+    }
+    return std::nullopt;
 }
 
 FileResult Rename(const std::string& from, const std::string& to, bool replace) {
