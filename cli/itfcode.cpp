@@ -110,7 +110,7 @@ int Run(std::span<const std::string> args) {
     // NUL is Windows' own name for discarding output, as >NUL: it is taken as it is. Every other
     // device name would hang on a port or write to the screen.
     if (!toStandardOutput && platform::NamesDevice(*options.outputPath) &&
-        *options.outputPath != "NUL" && *options.outputPath != "nul") {
+        !platform::SameName(*options.outputPath, "NUL")) {
         return UsageError("-o " + Quoted(*options.outputPath) +
                           " names a device, not a file (CON, PRN, AUX, COM1-9 and LPT1-9 are "
                           "devices on Windows, with any extension): name another");
