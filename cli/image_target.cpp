@@ -79,6 +79,23 @@ std::string LockHolder(const std::string& lock) {
     return holder;
 }
 
+// Creates the scratch file of `file` beside it, under a name of this process's own; one left by
+// an earlier run that was stopped is passed by. `scratch` is its name, or empty.
+platform::FileResult CreateScratch(platform::NewFile& out, const std::string& file,
+                                   std::string& scratch) {
+    const std::string name = file + ".itfcode-" + std::to_string(platform::ProcessId());
+    platform::FileResult error;
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        scratch = attempt == 1 ? name : name + "-" + std::to_string(attempt);
+        error = out.Create(scratch);
+        if (!error || error->kind != Kind::kExists)
+            break;
+    }
+    if (error)
+        scratch.clear();
+    return error;
+}
+
 // An image's bytes, into a scratch file beside it, made new at the first piece (a code that
 // cannot be drawn leaves no file), then renamed to the image's name once whole.
 class ScratchSink final : public itf::ByteSink {
@@ -111,20 +128,7 @@ class ScratchSink final : public itf::ByteSink {
     }
 
   private:
-    // A name of this process's own; one left by an earlier run that was stopped is passed by.
-    platform::FileResult Create() {
-        const std::string name = file_ + ".itfcode-" + std::to_string(platform::ProcessId());
-        platform::FileResult error;
-        for (int attempt = 1; attempt <= 10; ++attempt) {
-            scratch_ = attempt == 1 ? name : name + "-" + std::to_string(attempt);
-            error = out_.Create(scratch_);
-            if (!error || error->kind != Kind::kExists)
-                break;
-        }
-        if (error)
-            scratch_.clear();
-        return error;
-    }
+    platform::FileResult Create() { return CreateScratch(out_, file_, scratch_); }
 
     const std::string& file_;
     std::string scratch_;
@@ -244,10 +248,10 @@ std::optional<std::string> ImageTarget::PrepareFile() {
             break;
     }
     // The image is renamed into place from beside it: a scratch file there is what must work.
-    const std::string probe = path_ + ".itfcode-" + std::to_string(platform::ProcessId());
-    if (auto error = platform::WriteNewFile(probe, {}))
+    platform::NewFile probe;  // removed when it goes, never finished
+    std::string name;
+    if (auto error = CreateScratch(probe, path_, name))
         return "cannot write " + Quoted(path_) + ": " + error->reason;
-    platform::RemoveFile(probe);
     return std::nullopt;
 }
 
