@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, its images
-# against zint's, the JavaScript encoder against JsBarcode and bwip-js, the label page in Chromium, then one whole conversion in the window under Wine. Prints the
-# figures that docs/building-and-testing.md records.
+# against zint's, the JavaScript encoder against JsBarcode and bwip-js, the label page in
+# Chromium, then one whole conversion in the window under Wine. Prints the figures that
+# docs/building-and-testing.md records.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
