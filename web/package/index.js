@@ -3,4 +3,5 @@
 // but labelSheet.
 export { RefusedError, checkDigit, digitOutline, elements, encode, encodeLine, encodeMany, gtin14, gtin14Line, layOutSymbol } from './src/encoder.js';
 export { customSheet, sheetById, sheets } from './src/sheets.js';
+export { kMaxLabels, kMaxRows, kMaxTextLength } from './src/checks.js';
 export { checkModule, checkRows, kModuleRangeMm, labelPlace, labelSheet } from './src/label_sheet.js';
