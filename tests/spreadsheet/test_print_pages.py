@@ -3,8 +3,8 @@
 pasted into the ITF-14 sheet, after the one step that docs/spreadsheets.md gives, printed by
 LibreOffice to PDF and read back with poppler:
 
-- Calc, any of the four files: the filled rows selected (A1 to the last one's column E), File >
-  Print > Selected cells;
+- Calc, any of the four files: the rows from the header to the last filled one selected whole,
+  File > Print > Selected cells;
 - Calc, the .ods and .ots: Format > Print Ranges > Define over the same cells, then File > Print:
   the other sheet, with its ready rows, must not print with it;
 - Excel, the .xlsx and .xltx: nothing to do; the print area's formula, evaluated by Calc over
@@ -81,18 +81,20 @@ def main():
 
     filled, jobs, defined = [], [], []
     for count in COUNTS:
-        rows = gtins(rng, count)
+        pasted = gtins(rng, count)
         for shipped in WORKBOOKS:
             # Named apart: LibreOffice names what it writes after the file's stem.
             copy = work / ("%d-%s%s" % (count, shipped.name.replace(".", "-"), shipped.suffix))
-            W.fill(shipped, copy, {"ITF-14": rows})
+            W.fill(shipped, copy, {"ITF-14": pasted})
             filled.append((count, shipped, copy))
-            cells = "A1:E%d" % (count + 1)
-            jobs.append(office.print_selection(copy, "ITF-14", cells,
+            # Rows 1 to the last filled one, whole, as a click on their headers selects them
+            # (AMJ: Calc's last column).
+            rows = "A1:AMJ%d" % (count + 1)
+            jobs.append(office.print_selection(copy, "ITF-14", rows,
                                                work / ("%s-selected.pdf" % copy.name)))
             if shipped.suffix in (".ods", ".ots"):
                 ranged = work / ("defined-%s" % copy.name)
-                W.fill(shipped, ranged, {"ITF-14": rows})
+                W.fill(shipped, ranged, {"ITF-14": pasted})
                 P.set_ods_print_ranges(ranged, {"ITF-14": count + 1}, sheets=("ITF-14",))
                 defined.append(ranged)
     pdfs = office.with_documents(jobs)
