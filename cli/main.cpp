@@ -16,5 +16,7 @@ int main(int argc, char** argv) {
     const std::span<const std::string> all(args);
     if (!args.empty() && args[0] == "check")
         return itfcode::RunCheck(all.subspan(1));
+    if (!args.empty() && args[0] == "grade")
+        return itfcode::RunGrade(all.subspan(1));
     return itfcode::Run(args);
 }

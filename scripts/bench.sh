@@ -14,6 +14,7 @@ build/native/test-bin/encoder_bench --benchmark_min_time=0.5
 cmake --build --preset native --target itfcode
 bash scripts/bench_itfcode.sh
 bash scripts/bench_images.sh
+bash scripts/bench_verify.sh
 
 # The label page in Chromium: 1,000 labels to PDF, and the page's size.
 [ -d web/node_modules ] || (cd web && npm ci --no-audit --no-fund)

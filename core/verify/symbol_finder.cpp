@@ -44,12 +44,7 @@ std::vector<double> RowProfile(const GreyImage& image, int y) {
     return row;
 }
 
-// Runs between edges: [start, end) and dark or light; the first and last reach the row's ends.
-struct Run {
-    double start, end;
-    bool dark;
-    double Width() const { return end - start; }
-};
+}  // namespace
 
 std::vector<Run> RunsOf(const RowEdges& e, double width) {
     std::vector<Run> runs;
@@ -68,13 +63,6 @@ std::vector<Run> RunsOf(const RowEdges& e, double width) {
 // less than a quiet zone that passes (10), so that cut quiet zones are found and measured.
 constexpr double kLeastQuiet = 5;
 
-struct RowDecode {
-    bool ok = false;
-    std::size_t first = 0, last = 0;  // runs of the start's first bar and the stop's last bar
-    ItfDecode decode;
-};
-
-// The first symbol on a row of runs: a start after some light, pairs, and a stop before light.
 RowDecode DecodeRuns(const std::vector<Run>& runs) {
     RowDecode best;
     for (std::size_t i = 1; i + 7 < runs.size(); ++i) {
@@ -113,6 +101,8 @@ RowDecode DecodeRuns(const std::vector<Run>& runs) {
     }
     return best;
 }
+
+namespace {
 
 bool Dark(const GreyImage& image, int x, int y, double threshold) {
     return image.At(x, y) < threshold;

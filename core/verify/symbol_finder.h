@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "itf_decode.h"
 #include "png_reader.h"
 
 namespace itf::verify {
@@ -49,5 +50,21 @@ struct RowEdges {
     bool startsDark = false;
 };
 RowEdges EdgesOf(const std::vector<double>& profile, double threshold);
+
+// Runs between edges: [start, end), dark or light; the first and last reach the profile's ends.
+struct Run {
+    double start, end;
+    bool dark;
+    double Width() const { return end - start; }
+};
+std::vector<Run> RunsOf(const RowEdges& e, double width);
+
+// The first symbol in a row of runs: a start after some light, pairs, a stop before light.
+struct RowDecode {
+    bool ok = false;
+    std::size_t first = 0, last = 0;  // runs of the start's first bar and the stop's last bar
+    ItfDecode decode;
+};
+RowDecode DecodeRuns(const std::vector<Run>& runs);
 
 }  // namespace itf::verify
