@@ -45,6 +45,7 @@ class Program:
     def __init__(self, program, runner):
         self.command = ([runner] if runner else []) + [os.path.abspath(program)]
         self.wine = bool(runner)
+        self.limit_memory = True
         self.env = dict(os.environ, WINEDEBUG="-all")
 
     def run(self, args, cwd, memory=None):
@@ -52,7 +53,7 @@ class Program:
             if memory:
                 resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
         return subprocess.run(self.command + args, capture_output=True, cwd=cwd, env=self.env,
-                              timeout=300, preexec_fn=limit if memory and not self.wine else None)
+                              timeout=300, preexec_fn=limit if memory and self.limit_memory and not self.wine else None)
 
     def check(self, args, cwd):
         """The JSON of itfcode check, its exit status and the failed rules."""
@@ -312,9 +313,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runner")
     parser.add_argument("--web", default=os.path.join(ROOT, "web"))
+    parser.add_argument("--no-memory-limit", action="store_true",
+                        help="for sanitizer builds, whose shadow memory needs more address space")
     parser.add_argument("program")
     args = parser.parse_args()
     program = Program(args.program, args.runner)
+    program.limit_memory = not args.no_memory_limit
     with tempfile.TemporaryDirectory() as work:
         check_fonts(program, work)
         check_own_images(program, work)
