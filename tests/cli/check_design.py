@@ -277,7 +277,8 @@ def check_peers(program, work, web):
     """zint's and bwip-js' ITF-14, as they draw it and with bars of a compliant height."""
     if shutil.which("zint"):
         # 12 pixels a module: 0.508 mm at 600 dpi.
-        for extra, want in (([], ["bar-height"]), (["--compliantheight"], [])):
+        for extra, want in (([], ["bar-height"]), (["--compliantheight"], []),
+                            (["--compliantheight", "--bind", "--border=5"], [])):
             out = os.path.join(work, "zint%d.png" % len(extra))
             subprocess.run(["zint", "--barcode=89", "--scale=6", "-d", "1234567890123", "-o", out]
                            + extra, check=True, capture_output=True)
@@ -285,6 +286,9 @@ def check_peers(program, work, web):
             expect(status == (1 if want else 0) and failed == want,
                    "zint --barcode=89 %s fails on %s" % (" ".join(extra), want or "nothing"),
                    (failed, result and result["figures"]))
+            if "--bind" in extra:
+                expect(result["figures"]["bearer"] == "bars",
+                       "  zint --bind draws bearer bars over and under", result["figures"])
             if want:
                 expect(abs(result["figures"]["barHeightMm"] - 25.4) < 0.1,
                        "  zint's default bars are 25.4 mm tall", result["figures"])
