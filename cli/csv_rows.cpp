@@ -58,8 +58,20 @@ class CsvRows {
                 }
             }
             if (column_ == record.fields.size()) {
-                return source_ + ":" + std::to_string(record.line) + ": the header row has no " +
-                       "column " + Quoted(options_.columnName) + " (--column)";
+                std::string error = source_ + ":" + std::to_string(record.line) +
+                                    ": the header row has no column " +
+                                    Quoted(options_.columnName) + " (--column)";
+                // Split with another delimiter, the name may be there.
+                for (const auto& [other, name] :
+                     {std::pair{',', "comma"}, {';', "semicolon"}, {'\t', "tab"}}) {
+                    if (other != delimiter_ && record.text.find(other) != std::string_view::npos) {
+                        return error + ", but it holds " +
+                               (other == '\t' ? std::string("a tab")
+                                              : Quoted({&other, 1}) + " (" + name + ")") +
+                               ": if that separates its fields, give --delimiter " + name;
+                    }
+                }
+                return error;
             }
         }
         if (byteOrderMark)
@@ -79,10 +91,19 @@ class CsvRows {
             return;
         }
         const Place start{&source_, record.line, 0};
-        if (record.tooLong) {
+        if (record.tooLong || record.unclosed) {
             Write(record, {}, {});
-            writer_.Report(start, "longer than " + std::to_string(kMaxTextBytes) +
-                                      " bytes, the longest row taken");
+            RefuseLongRecord(record);
+            return;
+        }
+        if (record.fields.size() > width_) {
+            // The new fields would come after the extra ones, under other names.
+            Write(record, {}, {});
+            writer_.Report(start, std::to_string(record.fields.size()) + " fields, more than the " +
+                                      (options_.header ? "header's " : "first row's ") +
+                                      std::to_string(width_) +
+                                      ": the new columns would not be under their names (a " +
+                                      "delimiter in a field that is not quoted?)");
             return;
         }
         if (column_ >= record.fields.size()) {
@@ -112,6 +133,8 @@ class CsvRows {
                     Write(record, {result.gtin14.data(), result.gtin14.size()}, result.code);
                 } else {
                     Write(record, result.text, result.code, result.checkDigit);
+                    if (writer_.NotesGtin13() && LooksLikeGtin13(result.text))
+                        writer_.LikelyGtin13(start, result.text);
                 }
                 if (writer_.HasImages())
                     writer_.Draw(record.number, start);
@@ -132,14 +155,38 @@ class CsvRows {
 
     void FirstRow(const CsvRecord& record) { width_ = record.fields.size(); }
     void SetColumn(std::size_t column) { column_ = column; }
+    void SetDelimiter(char delimiter) { delimiter_ = delimiter; }
 
   private:
+    // A record over the length limit, or one whose quote is never closed: says where the quote
+    // that ran over line ends opened, and how many lines the record took.
+    [[gnu::noinline]] void RefuseLongRecord(const CsvRecord& record) {
+        const std::size_t lines = record.lastLine - record.line + 1;
+        const std::string took = std::to_string(lines) + " line" + (lines == 1 ? "" : "s");
+        const std::string limit = "longer than " + std::to_string(kMaxTextBytes) + " bytes";
+        if (record.quoteLine == 0) {
+            writer_.Report({&source_, record.line, 0}, limit + ", the longest row taken");
+            return;
+        }
+        const Place quote{&source_, record.quoteLine, record.quoteColumn};
+        if (record.unclosed) {
+            writer_.Report(quote, "this quote is never closed: the row took the " + took +
+                                      " to the end of the input" +
+                                      (record.tooLong ? ", " + limit : std::string()) + "");
+            return;
+        }
+        writer_.Report(quote, "the row whose quoted field opens here took " + took + " and is " +
+                                  limit + ", the longest row taken");
+    }
+
     // The row as it came, empty fields for a short one (so that the new columns stay under
     // their names), then the new fields and its line end, in one piece of the output block.
     // Code strings use '"' (pair 01), ',' (11) and ';' (26): such a field is quoted.
     void Write(const CsvRecord& record, std::string_view digits, std::string_view code,
                char checkDigit = '\0', bool newFields = true) {
-        const std::size_t have = record.blank ? 0 : record.fields.size();
+        // A row dropped for its length is written as one empty field.
+        const std::size_t have =
+            record.blank ? 0 : std::max<std::size_t>(1, record.fields.size());
         const std::size_t pad = have < width_ ? width_ - have : 0;
         const std::size_t room = record.text.size() + pad + 3 + digits.size() + 2 * code.size() + 4;
         char* const begin = out_.LineRoom(room);
@@ -149,7 +196,7 @@ class CsvRows {
                 std::memcpy(at, bytes.data(), bytes.size());
             at += bytes.size();
         };
-        const char d = options_.delimiter;
+        const char d = delimiter_;
         put(record.text);
         if (newFields) {
             for (std::size_t k = 0; k < pad; ++k) *at++ = d;
@@ -182,6 +229,7 @@ class CsvRows {
     CodeWriter& writer_;
     std::size_t column_ = 0;
     std::size_t width_ = 0;  // fields in the first row
+    char delimiter_ = ',';
     std::string scratch_;
     std::string code_;
 };
@@ -199,6 +247,7 @@ class CsvRows {
     while (reader.Next(record)) {
         if (first) {
             first = false;
+            rows.SetDelimiter(reader.Delimiter());
             rows.FirstRow(record);
             if (options.header) {
                 if (auto error = rows.Header(record, lines.HadByteOrderMark()))

@@ -159,6 +159,7 @@ int Run(std::span<const std::string> args) {
         err.TextLine("itfcode: " + *stop);
         return kExitUsage;
     }
+    writer.NoteLikelyGtin13s();
     const bool written = out.Flush() && (!outputFile || std::fflush(outputFile.get()) == 0);
     if (readFailed)
         err.TextLine("itfcode: " + input.Name() + ": " + input.Error());

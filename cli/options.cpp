@@ -34,7 +34,8 @@ const char kUsageText[] =
     "      --column N|NAME  the column of the digits, by number from 1 (default 1) or by\n"
     "                       its name in the header row\n"
     "      --header         the first row is a header (implied by a column NAME)\n"
-    "      --delimiter D    the CSV field separator: , (default), ; or tab\n"
+    "      --delimiter D    the CSV field separator: comma, semicolon or tab (or , ;);\n"
+    "                       without it, the one the first row holds most\n"
     "      --svg PATH       also draw each code as an SVG image: PATH is the file for one\n"
     "                       code, or a folder (existing, or ending in /) for numbered files\n"
     "      --png PATH       also draw each code as a PNG image, a file or a folder as --svg\n"
@@ -101,9 +102,15 @@ std::optional<Encoding> EncodingNamed(std::string_view given) {
 }
 
 std::optional<char> DelimiterNamed(std::string_view given) {
+    // The names work in every shell: cmd.exe keeps quotes in the argument, sh ends the command
+    // at a bare ';'.
     if (given == "," || given == ";" || given == "\t")
         return given[0];
     const std::string name = Lowercase(given);
+    if (name == "comma")
+        return ',';
+    if (name == "semicolon")
+        return ';';
     if (name == "tab" || name == "\\t")
         return '\t';
     return std::nullopt;
@@ -340,7 +347,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         } else if (name == "--delimiter") {
             const auto delimiter = DelimiterNamed(value);
             if (!delimiter)
-                return fail("--delimiter takes , ; or tab; got " + Quoted(value));
+                return fail("--delimiter takes comma, semicolon or tab (or , ;); got " +
+                            Quoted(value));
             o.delimiter = *delimiter;
             delimiterSet = true;
         } else if (name == "--column") {

@@ -46,7 +46,7 @@ struct Options {
     std::size_t columnNumber = 0;  // from 1; 0 when the column is named
     std::string columnName;        // the column's name in the header row
     bool header = false;           // the first row names the columns (always with a name)
-    char delimiter = ',';
+    char delimiter = '\0';  // 0: found from the first row (see DetectDelimiter)
     std::optional<std::string> svgPath;
     std::optional<std::string> pngPath;
     double moduleMm = kDefaultModuleMm;

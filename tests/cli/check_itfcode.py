@@ -81,6 +81,29 @@ CASES = {
         {"stdout": "\n",
          "stderr": "itfcode: -:1: 3 digits, an odd number: ITF takes pairs (--check adds a digit)\n",
          "status": 1}),
+    "13 digits: the hint names --gtin and --itf14, never --check": (
+        ["4006381333931"], b"",
+        {"stdout": "\n", "stderr": "itfcode: argument 1: 13 digits, an odd number: ITF takes "
+         "pairs (--gtin for a GTIN-13; --itf14 for 13 digits without their check digit)\n",
+         "status": 1}),
+    # 4006381333931 and 1234567890128 end in their GTIN-13 check digit; 1234567890123 does not.
+    "--itf14: 13 digits that may be GTIN-13s, said once with the first, status kept": (
+        ["--itf14"], b"1234567890123\n4006381333931\n12345678901231\n1234567890128\nx\n",
+        {"stdout": "É-CYo{-@Ê\nÉI'G.B~/Ê\nÉ-CYo{-@Ê\nÉ-CYo{-wÊ\n\n", "stderr":
+         "itfcode: -:5:1: 'x' is not a digit 0-9\n"
+         "itfcode: -:2: 4006381333931 and 1 more input of 13 digits end in a GTIN-13's check "
+         "digit: they may be GTIN-13s with their check digit, which --itf14 took as 13 digits "
+         "without their check digit and added one; --gtin takes a GTIN-13 as such\n",
+         "status": 1}),
+    "--check: a 13-digit argument that may be a GTIN-13": (
+        ["--check", "123", "4006381333931"], b"",
+        {"stdout": "É-EÊ\nÉI'G.B~/Ê\n", "stderr":
+         "itfcode: argument 2: 4006381333931 ends in a GTIN-13's check digit: it may be a "
+         "GTIN-13 with its check digit, which --check took as digits without their check digit "
+         "and appended one; --gtin takes a GTIN-13 as such\n", "status": 0}),
+    "--itf14, 13 digits that end otherwise: no note": (
+        ["--itf14", "1234567890123"], b"", {"stdout": "É-CYo{-@Ê\n", "stderr": "",
+                                             "status": 0}),
     "--check appends the check digit": (["--check", "1234567"], b"",
                                         {"stdout": "É-CYgÊ\n", "stderr": "", "status": 0}),
     "--check refuses an even count": (
@@ -267,8 +290,8 @@ CASES = {
         {"stdout": b'name,gtin,note,GTIN-14,Code string\r\n"Box, large",1234567890123," ""a"" ",'
                    + "12345678901231,É-CYo{-@Ê\r\n".encode(), "stderr": "", "status": 0}),
     "--csv: a refused row keeps its fields and gets empty new ones": (
-        ["--csv", "--column=2", "--delimiter", ";"], b"a;12\nb;1x;z\nc\n\nd;\"3\n4\"\n",
-        {"stdout": "a;12;12;É-Ê\nb;1x;z;;\nc;;;\n\nd;\"3\n4\";;\n", "stderr":
+        ["--csv", "--column=2", "--delimiter", ";"], b"a;12\nb;1x\nc\n\nd;\"3\n4\"\n",
+        {"stdout": "a;12;12;É-Ê\nb;1x;;\nc;;;\n\nd;\"3\n4\";;\n", "stderr":
          "itfcode: -:2:4: 'x' is not a digit 0-9\n"
          "itfcode: -:3: 1 field, no column 2\n"
          "itfcode: -:5:5: U+000A (control) is not a digit 0-9\n", "status": 1}),
@@ -286,6 +309,14 @@ CASES = {
         ["--csv", "--delimiter", "tab", "--column", "2"],
         b"\xff\xfe" + "n°\t12\r\n".encode("utf-16-le"),
         {"stdout": "\ufeffn°\t12\t12\tÉ-Ê\r\n", "stderr": "", "status": 0}),
+    "--csv --itf14: rows that may hold GTIN-13s, said once with the first": (
+        ["--csv", "--itf14", "--column", "GTIN"],
+        b"Name,GTIN\nBox,1234567890123\nTin,4006381333931\n",
+        {"stdout": "Name,GTIN,GTIN-14,Code string\nBox,1234567890123,12345678901231,É-CYo{-@Ê\n"
+                   "Tin,4006381333931,40063813339314,ÉI'G.B~/Ê\n", "stderr":
+         "itfcode: -:3: 4006381333931 ends in a GTIN-13's check digit: it may be a GTIN-13 with "
+         "its check digit, which --itf14 took as 13 digits without their check digit and added "
+         "one; --gtin takes a GTIN-13 as such\n", "status": 0}),
     "--csv: a column name the header lacks": (
         ["--csv", "--column", "GTIN"], b"a,b\n12,34\n",
         {"stdout": b"", "stderr": "itfcode: -:1: the header row has no column 'GTIN' (--column)\n",
@@ -297,7 +328,49 @@ CASES = {
     "--column 0": (["--csv", "--column", "0"], b"", usage(
         "--column takes a number from 1 to 10000 or a name; got '0'")),
     "--delimiter unknown": (["--csv", "--delimiter", "|"], b"", usage(
-        "--delimiter takes , ; or tab; got '|'")),
+        "--delimiter takes comma, semicolon or tab (or , ;); got '|'")),
+
+    # The delimiter found from the first row, or named in words that every shell passes as
+    # they are (cmd.exe keeps quotes in an argument, sh ends a command at ';').
+    "--csv: the delimiter found from the header row, written back the same": (
+        ["--csv", "--gtin", "--column", "GTIN"], b'"Nom, court";GTIN\nBo\xeete;4006381333931\n',
+        {"stdout": b'"Nom, court";GTIN;GTIN-14;Code string\nBo\xeete;4006381333931;' +
+                   "04006381333931;É%!`rBH@Ê\n".encode(), "stderr": "", "status": 0}),
+    "--csv: a tab file found without --delimiter": (
+        ["--csv", "--column", "2"], b"a\t12\n", {"stdout": "a\t12\t12\tÉ-Ê\n", "stderr": "",
+                                                 "status": 0}),
+    "--delimiter semicolon wins over what the row holds": (
+        ["--csv", "--delimiter", "semicolon", "--column", "2"], b"a,b;12\n",
+        {"stdout": "a,b;12;12;É-Ê\n", "stderr": "", "status": 0}),
+    "--delimiter comma, the header split by semicolons: said": (
+        ["--csv", "--delimiter", "comma", "--column", "GTIN"], b"Article;GTIN\nBox;12\n",
+        {"stdout": b"", "stderr": "itfcode: -:1: the header row has no column 'GTIN' "
+         "(--column), but it holds ';' (semicolon): if that separates its fields, give "
+         "--delimiter semicolon\n", "status": 2}),
+    "--delimiter=tab, the header split by commas: said": (
+        ["--csv", "--delimiter=tab", "--column", "GTIN"], b"Article,GTIN\n",
+        {"stdout": b"", "stderr": "itfcode: -:1: the header row has no column 'GTIN' "
+         "(--column), but it holds ',' (comma): if that separates its fields, give "
+         "--delimiter comma\n", "status": 2}),
+
+    # Rows that would put the new columns under other names, and a quote never closed.
+    "--csv: a row longer than the header is refused, its fields kept": (
+        ["--csv", "--itf14", "--column", "GTIN"],
+        b"Name,GTIN\nBox,4006381333931,extra note\nTin,1234567890123\n",
+        {"stdout": "Name,GTIN,GTIN-14,Code string\nBox,4006381333931,extra note,,\n"
+                   "Tin,1234567890123,12345678901231,É-CYo{-@Ê\n", "stderr":
+         "itfcode: -:2: 3 fields, more than the header's 2: the new columns would not be under "
+         "their names (a delimiter in a field that is not quoted?)\n", "status": 1}),
+    "--csv: a row longer than the first row, without a header": (
+        ["--csv", "--column", "2"], b"a,12\nb,34,c\n",
+        {"stdout": "a,12,12,É-Ê\nb,34,c,,\n", "stderr":
+         "itfcode: -:2: 3 fields, more than the first row's 2: the new columns would not be "
+         "under their names (a delimiter in a field that is not quoted?)\n", "status": 1}),
+    "--csv: a quote never closed is named, with the lines it took": (
+        ["--csv", "--column", "2"], b"a,12\n\"b,34\nc,56\nd,78\n",
+        {"stdout": "a,12,12,É-Ê\n\"b,34\nc,56\nd,78,,,\n", "stderr":
+         "itfcode: -:2:1: this quote is never closed: the row took the 3 lines to the end of "
+         "the input\n", "status": 1}),
 }
 
 
@@ -366,6 +439,23 @@ def main():
         check("line length limit", (stdout, stderr, status),
               {"stdout": expected_first + as_bytes("\n\nÉCÊ\n"),
                "stderr": "itfcode: -:2: %s\nitfcode: -:3: %s\n" % (too_long, too_long), "status": 1})
+
+        # A quote never closed past the length limit: named with the lines it took, not only
+        # as a row too long; a closed one that long says both.
+        rows = b"a,12\n" * (MAX_LINE // 5 + 1)
+        for closing, message in (
+                (b"", "-:2:1: this quote is never closed: the row took the %d lines to the end of "
+                      "the input, longer than 1000000 bytes" % (MAX_LINE // 5 + 2)),
+                (b'",34\nz,56\n', "-:2:1: the row whose quoted field opens here took %d lines and "
+                                 "is longer than 1000000 bytes, the longest row taken" %
+                                 (MAX_LINE // 5 + 3))):
+            stdin = b"Name,GTIN\n\"x,1\n" + rows + closing
+            stdout, stderr, status = runner.run(["--csv", "--column", "GTIN"], stdin, work)
+            check("a quote that runs past the length limit (%s)" % (
+                "closed" if closing else "never closed"), (stdout, stderr, status),
+                {"stdout": b"Name,GTIN,Digits,Code string\n,,,\n" +
+                 (b"z,56,56," + "ÉYÊ\n".encode() if closing else b""),
+                 "stderr": "itfcode: %s\n" % message, "status": 1})
 
         # Runs of lines of one width are taken from the read buffer and encoded many at a time;
         # --trim keeps every line on the general path, and with no space or tab in the input both
