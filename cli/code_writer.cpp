@@ -140,6 +140,8 @@ void CodeWriter::Report(const Place& place, std::string_view reason) {
     refused_ = true;
 }
 
+void CodeWriter::Note(std::string_view text) { err_.TextLine("itfcode: " + std::string(text)); }
+
 void CodeWriter::LikelyGtin13(const Place& place, std::string_view digits) {
     if (likelyGtin13s_++ == 0)
         firstLikelyGtin13_ = Where(place) + ": " + std::string(digits);

@@ -79,6 +79,8 @@ class CodeWriter {
     // A message on standard error, "itfcode: -:17:3: 'a' is not a digit 0-9"; the run ends
     // with exit status 1.
     void Report(const Place& place, std::string_view reason);
+    // A message on standard error, "itfcode: " and `text`, that leaves the exit status as it is.
+    void Note(std::string_view text);
 
     // Draws the image of the code just encoded as number `imageNumber`; an image not made is
     // reported at `place`, and costs the text output nothing.
