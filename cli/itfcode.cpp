@@ -94,11 +94,11 @@ int Run(std::span<const std::string> args) {
                             });
     }
     if (options.pngPath && parsed.images.png) {
-        images.emplace_back(
-            "--png", *options.pngPath, "png",
-            [png = *parsed.images.png](std::string_view digits, std::string& whyNot) {
-                return PngImage(digits, png, whyNot);
-            });
+        images.emplace_back("--png", *options.pngPath, "png",
+                            [png = std::make_shared<PngImages>(*parsed.images.png)](
+                                std::string_view digits, std::string& whyNot) {
+                                return png->Draw(digits, whyNot);
+                            });
     }
     for (ImageTarget& target : images) {
         if (auto error = target.Prepare())
