@@ -85,9 +85,14 @@ void CodeWriter::SameWidthRun(LineReader& reader, const std::string& source, con
                                                   lineEnd, out_.LineRoom(count * lineRoom));
         out_.Wrote(run.bytes);
         if (notesGtin13_ && width == 13) {
-            for (std::size_t k = 0; k < run.texts; ++k) {
-                if (LooksLikeGtin13({at + k * step, width})) [[unlikely]]
-                    LikelyGtin13({&source, last.number + lines + k + 1, 0}, {at + k * step, width});
+            // Counted without a branch: one line in ten looks so, at random.
+            const char* text = at;
+            for (std::size_t k = 0; k < run.texts; ++k, text += step) {
+                const bool looks = LooksLikeGtin13At(text);
+                if (likelyGtin13s_ == 0 && looks) [[unlikely]]
+                    firstLikelyGtin13_ =
+                        FirstLikelyGtin13({&source, last.number + lines + k + 1, 0}, {text, width});
+                likelyGtin13s_ += looks ? 1 : 0;
             }
         }
         at += run.texts * step;
@@ -142,9 +147,13 @@ void CodeWriter::Report(const Place& place, std::string_view reason) {
 
 void CodeWriter::Note(std::string_view text) { err_.TextLine("itfcode: " + std::string(text)); }
 
+std::string CodeWriter::FirstLikelyGtin13(const Place& place, std::string_view digits) {
+    return Where(place) + ": " + std::string(digits);
+}
+
 void CodeWriter::LikelyGtin13(const Place& place, std::string_view digits) {
     if (likelyGtin13s_++ == 0)
-        firstLikelyGtin13_ = Where(place) + ": " + std::string(digits);
+        firstLikelyGtin13_ = FirstLikelyGtin13(place, digits);
 }
 
 void CodeWriter::NoteLikelyGtin13s() {

@@ -97,6 +97,8 @@ class CodeWriter {
     bool NotesGtin13() const { return notesGtin13_; }
     [[gnu::noinline]] void LikelyGtin13(const Place& place, std::string_view digits);
     void NoteLikelyGtin13s();
+    [[gnu::noinline]] static std::string FirstLikelyGtin13(const Place& place,
+                                                           std::string_view digits);
 
     const LineRules& Rules() const { return rules_; }
     bool HasImages() const { return !images_.empty(); }

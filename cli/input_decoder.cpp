@@ -93,15 +93,13 @@ std::ptrdiff_t InputDecoder::Detect(char* buffer, std::size_t size) {
         decided_ = true;
         return static_cast<std::ptrdiff_t>(n);
     }
-    // Two loops the compiler vectorizes: is there a byte over 0x7F, and how many line ends.
+    // A loop the compiler vectorizes: is there a byte over 0x7F. The usual input is all ASCII,
+    // and this is all it costs while no other byte has come.
     unsigned char high = 0;
-    std::size_t lineEnds = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        high |= static_cast<unsigned char>(buffer[k]);
-        lineEnds += buffer[k] == '\n' ? 1 : 0;
-    }
+    for (std::size_t k = 0; k < n; ++k) high |= static_cast<unsigned char>(buffer[k]);
     if ((high & 0x80) == 0) {
-        lines_ += lineEnds;
+        if (!linesHandedOut_)
+            lines_ += static_cast<std::size_t>(std::count(buffer, buffer + n, '\n'));
         return static_cast<std::ptrdiff_t>(n);
     }
     std::size_t ascii = 0;
@@ -137,7 +135,10 @@ std::ptrdiff_t InputDecoder::Detect(char* buffer, std::size_t size) {
         return static_cast<std::ptrdiff_t>(n);
     }
     found_ = Found::kCp1252;
-    cp1252Line_ = lines_ + 1 + static_cast<std::size_t>(std::count(buffer, buffer + at, '\n'));
+    // The reader has handed out every line before this block (and holds the start of the line
+    // that runs into it).
+    cp1252Line_ = (linesHandedOut_ ? linesHandedOut_() : lines_) + 1 +
+                  static_cast<std::size_t>(std::count(buffer, buffer + at, '\n'));
     // The ASCII before the first byte over 0x7F is the same in cp1252; the rest is converted,
     // the bytes read past the block after it.
     raw1252_.assign(buffer + ascii, n - ascii);

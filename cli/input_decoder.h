@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,12 @@ class InputDecoder {
     // As LineReader::ReadFn: up to `size` bytes of UTF-8, 0 at the end, negative on a read error.
     std::ptrdiff_t Read(char* buffer, std::size_t size);
 
+    // The lines handed out so far by the reader of the blocks (a LineReader's, at each read),
+    // for the line that Cp1252Line() names; without it the line ends are counted here.
+    void CountLinesWith(std::function<std::size_t()> linesHandedOut) {
+        linesHandedOut_ = std::move(linesHandedOut);
+    }
+
     Found Kind() const { return found_; }
     // With kAuto, the line that made the input cp1252 (its first byte that is not UTF-8), else 0.
     std::size_t Cp1252Line() const { return cp1252Line_; }
@@ -41,7 +48,8 @@ class InputDecoder {
     bool first_ = true;
     Found found_ = Found::kAscii;
     bool decided_ = false;
-    std::size_t lines_ = 0;  // line ends handed out while undecided
+    std::function<std::size_t()> linesHandedOut_;
+    std::size_t lines_ = 0;  // line ends handed out while undecided, without linesHandedOut_
     std::size_t cp1252Line_ = 0;
     std::string peek_;  // read past a block to judge its first sequence, not handed out yet
     std::size_t peekBegin_ = 0;

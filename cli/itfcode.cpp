@@ -147,6 +147,7 @@ int Run(std::span<const std::string> args) {
         LineReader reader(
             [&decoder](char* buffer, std::size_t size) { return decoder.Read(buffer, size); },
             kMaxTextBytes, block);
+        decoder.CountLinesWith([&reader] { return reader.LinesHandedOut(); });
         const std::string& source = input.Name();
         if (options.csv) {
             stop = EncodeCsvRows(options, reader, source, out, writer, [&decoder] {
