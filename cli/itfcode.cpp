@@ -140,9 +140,11 @@ int Run(std::span<const std::string> args) {
         }
     } else {
         // A person at a terminal gets each answer at once: read what is there, not a full block.
+        // A CSV's first block is read whole (unless typed), so that the rows are written in the
+        // input's encoding whenever it shows there; lines of codes are written as they come.
         InputDecoder decoder(
             [&input](char* buffer, std::size_t size) { return input.Read(buffer, size); },
-            options.inputEncoding, !interactive);
+            options.inputEncoding, options.csv && !interactive);
         const std::size_t block = interactive ? 1 : std::size_t{128} << 10;
         LineReader reader(
             [&decoder](char* buffer, std::size_t size) { return decoder.Read(buffer, size); },
