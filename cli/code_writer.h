@@ -104,6 +104,8 @@ class CodeWriter {
     bool HasImages() const { return !images_.empty(); }
     LineResult& Result() { return result_; }
     bool AnyRefused() const { return refused_; }
+    // An image could not be written for a full disk: no more texts are to be taken.
+    bool Stopped() const { return stopped_; }
 
   private:
     // The output a run of lines of one width is encoded into at a time.
@@ -123,6 +125,7 @@ class CodeWriter {
     bool notesGtin13_;
     std::size_t likelyGtin13s_ = 0;
     std::string firstLikelyGtin13_;  // "codes.txt:4: 4006381333931"
+    bool stopped_ = false;
 };
 
 }  // namespace itfcode

@@ -320,7 +320,7 @@ class CsvRows {
     rows.SetColumn(options.columnNumber > 0 ? options.columnNumber - 1 : 0);
     CsvRecord record;
     bool first = true;
-    while (reader.Next(record)) {
+    while (!writer.Stopped() && reader.Next(record)) {
         if (first) {
             first = false;
             // The first block is read: the input's encoding is known if it is not ASCII there.
