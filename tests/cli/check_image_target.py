@@ -473,9 +473,31 @@ def check_killed_run(runner, work):
     return problems
 
 
+def check_interrupted_run(runner, work):
+    """an interrupted run (Ctrl-C) removes its lock, so the next run may use the folder"""
+    if runner.emulated:
+        return "Wine gives a program whose input is a pipe no Ctrl-C of a console"
+    run = PipedRun(runner, work, ["--svg", "d/", "--png", "d/"])
+    problems = []
+    locks = [os.path.join(work, "d", ".itfcode-%s.lock" % kind) for kind in ("svg", "png")]
+    if not wait_for(lambda: all(os.path.exists(lock) for lock in locks), 10):
+        problems.append("no locks")
+    run.process.send_signal(signal.SIGINT)
+    try:
+        run.process.communicate(timeout=30)
+    finally:
+        run.pipe.close()
+    if run.process.returncode == 0:
+        problems.append("the run was not interrupted")
+    left = sorted(os.listdir(os.path.join(work, "d")))
+    if left:
+        problems.append("left in the folder: %r" % left)
+    return problems
+
+
 RUN_CHECKS = [check_link_placed_during_the_run, check_second_run_into_the_folder,
               check_standard_output_as_the_image, check_full_disk, check_file_size_limit,
-              check_killed_run]
+              check_killed_run, check_interrupted_run]
 
 
 def main():
