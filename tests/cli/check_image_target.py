@@ -52,8 +52,13 @@ def link(target):
     return ("link", target)
 
 
-# name: (files before (name -> bytes, None for a folder, or link(target) for a symbolic link),
-#        arguments, standard input, expected {stdout, stderr (a regular expression), status},
+def hard_link(target):
+    return ("hard link", target)
+
+
+# name: (files before (name -> bytes, None for a folder, link(target) for a symbolic link, or
+#        hard_link(name) for a second name of a file made before it), arguments, standard input,
+#        expected {stdout, stderr (a regular expression), status},
 #        files after (name -> "svg" or "png" for a new image, bytes for this content, None for
 #        absent, "folder"), and optionally the one system the case is for ("posix": Wine's
 #        programs see no Unix links; "windows": device names).
@@ -205,6 +210,9 @@ CASES = {
     "a new file under two spellings": (
         {"sub": None}, ["--png", "./sub/x.png", "--svg", "sub/x.png", "12"], b"",
         usage(SAME_FILE % ("--png './sub/x.png'", "--svg 'sub/x.png'")), {"sub/x.png": None}),
+    "one file under two names, by a second (hard) link": (
+        {"a.svg": OLD, "b.png": hard_link("a.svg")}, ["--svg", "a.svg", "--png", "b.png", "12"],
+        b"", usage(SAME_FILE % ("--png 'b.png'", "--svg 'a.svg'")), {"a.svg": OLD}),
     "the input as the text output, by another name": (
         {"codes.txt": b"12\n"}, ["--input", "codes.txt", "-o", "./codes.txt"], b"",
         usage("codes.txt: input file is output file"), {"codes.txt": b"12\n"}),
@@ -521,8 +529,10 @@ def main():
                 full = os.path.join(work, path)
                 if content is None:
                     os.makedirs(full, exist_ok=True)
-                elif isinstance(content, tuple):
+                elif content[0] == "link":
                     os.symlink(content[1], full)
+                elif content[0] == "hard link":
+                    os.link(os.path.join(work, content[1]), full)
                 else:
                     with open(full, "wb") as f:
                         f.write(content)
