@@ -407,38 +407,51 @@ def full_disk_problems(folder, got, stopped_at, kind, reason):
 
 def check_full_disk(runner, work):
     """a full disk: whole images only, one message with their count, the run stopped"""
-    if runner.emulated:
-        return "Wine's server, outside the test's mount namespace, would open the files"
-    if not shutil.which("unshare"):
-        return "no unshare to make a small file system with"
     folder = os.path.join(work, "small")
     os.mkdir(folder)
-    # A small file system of its own, in a mount namespace (no root needed where the system
-    # lets users have one).
-    probe = subprocess.run(["unshare", "-rm", "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
-                            folder], capture_output=True)
-    if probe.returncode != 0:
-        return "no file system of our own here: %s" % probe.stderr.decode().strip()
     lines = b"".join(b"%d\n" % (10 ** 8 + n) for n in range(3000))
-    command = " ".join(["mount -t tmpfs -o size=64k tmpfs small &&"] + runner.command +
-                       ["--png", "small/", "--check", ">out.txt", "2>err.txt;",
-                        "echo $? > status.txt; ls -a small > names.txt;",
-                        "cp small/*.png copied/"])
-    os.mkdir(os.path.join(work, "copied"))
-    subprocess.run(["unshare", "-rm", "sh", "-c", command], input=lines, cwd=work, timeout=120)
-    with open(os.path.join(work, "names.txt")) as f:
-        names = f.read().split()
-    extra = [n for n in names if n not in (".", "..") and not n.endswith(".png")]
-    with open(os.path.join(work, "out.txt"), "rb") as f:
-        out = f.read()
-    with open(os.path.join(work, "err.txt")) as f:
-        err = f.read()
-    with open(os.path.join(work, "status.txt")) as f:
-        status = int(f.read())
+    arguments = ["--png", "small/", "--check"]
+    if runner.emulated:
+        # Wine's server opens the files: the small file system must be one it sees too.
+        if os.geteuid() != 0:
+            return "a small file system that Wine's server sees needs root"
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder], check=True)
+        try:
+            out, err, status = runner.run(arguments, lines, work)
+            names = os.listdir(folder)
+            shutil.copytree(folder, os.path.join(work, "copied"))
+        finally:
+            subprocess.run(["umount", folder], check=True)
+    else:
+        if not shutil.which("unshare"):
+            return "no unshare to make a small file system with"
+        # A small file system of its own, in a mount namespace (no root needed where the system
+        # lets users have one).
+        probe = subprocess.run(["unshare", "-rm", "mount", "-t", "tmpfs", "-o", "size=64k",
+                                "tmpfs", folder], capture_output=True)
+        if probe.returncode != 0:
+            return "no file system of our own here: %s" % probe.stderr.decode().strip()
+        os.mkdir(os.path.join(work, "copied"))
+        command = " ".join(["mount -t tmpfs -o size=64k tmpfs small &&"] + runner.command +
+                           arguments + [">out.txt", "2>err.txt;",
+                                        "echo $? > status.txt; ls -a small > names.txt;",
+                                        "cp small/*.png copied/"])
+        subprocess.run(["unshare", "-rm", "sh", "-c", command], input=lines, cwd=work,
+                       timeout=120)
+        with open(os.path.join(work, "names.txt")) as f:
+            names = [n for n in f.read().split() if n not in (".", "..")]
+        with open(os.path.join(work, "out.txt"), "rb") as f:
+            out = f.read()
+        with open(os.path.join(work, "err.txt")) as f:
+            err = f.read()
+        with open(os.path.join(work, "status.txt")) as f:
+            status = int(f.read())
+    extra = [n for n in names if not n.endswith(".png")]
     match = re.search(r"-:(\d+): cannot write", err)
+    reason = "Disk full" if runner.emulated else "No space left on device"
     problems = ["no message of the full disk: %r" % err[-300:]] if not match else \
         full_disk_problems(os.path.join(work, "copied"), (out, err, status), int(match.group(1)),
-                           "png", "No space left on device")
+                           "png", reason)
     if extra:
         problems.append("left in the folder: %r" % extra)
     return problems
