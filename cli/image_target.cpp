@@ -72,11 +72,13 @@ std::optional<std::string> WriteFile(const std::string& path, std::string_view b
 
 }  // namespace
 
-ImageTarget::ImageTarget(std::string option, std::string path, std::string extension, Render render)
+ImageTarget::ImageTarget(std::string option, std::string path, std::string extension, Render render,
+                         bool fileHoldsAll)
     : option_(std::move(option)),
       path_(std::move(path)),
       extension_(std::move(extension)),
-      render_(std::move(render)) {}
+      render_(std::move(render)),
+      fileHoldsAll_(fileHoldsAll) {}
 
 std::optional<std::string> ImageTarget::Prepare() {
     folder_ = EndsInSeparator(path_) || platform::IsDirectory(path_);
@@ -150,6 +152,8 @@ std::string ImageTarget::FileFor(std::size_t number) const {
 }
 
 ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits) {
+    if (!folder_ && fileHoldsAll_)
+        return Append(digits);
     if (!folder_ && drawn_) {
         if (secondReported_)
             return {false, {}};
@@ -167,6 +171,36 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
         return {false, "cannot write the image " + Quoted(file) + ": " + *reason};
     drawn_ = true;
     return {};
+}
+
+ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
+    std::string whyNot;
+    const std::string image = render_(digits, whyNot);
+    if (image.empty())
+        return {false, "no label in " + Quoted(path_) + ": " + whyNot};
+    if (!all_) {
+        errno = 0;
+        all_.reset(platform::OpenFile(path_, true));
+        if (!all_) {
+            return {false, "cannot write " + Quoted(path_) + ": " +
+                               (errno != 0 ? std::strerror(errno) : "cannot open")};
+        }
+    }
+    if (std::fwrite(image.data(), 1, image.size(), all_.get()) != image.size())
+        return {false, "cannot write " + Quoted(path_) + ": " + std::strerror(errno)};
+    drawn_ = true;
+    return {};
+}
+
+std::optional<std::string> ImageTarget::Finish() {
+    if (!all_)
+        return std::nullopt;
+    errno = 0;
+    const bool ok = std::fflush(all_.get()) == 0 && std::fclose(all_.release()) == 0;
+    if (ok)
+        return std::nullopt;
+    return "cannot write " + Quoted(path_) + ": " +
+           (errno != 0 ? std::strerror(errno) : "write failed");
 }
 
 }  // namespace itfcode

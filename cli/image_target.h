@@ -5,11 +5,15 @@
 //   A folder that already holds numbered images of this kind (an earlier run's) is refused
 //   before anything is written, so that it never mixes old codes with new ones.
 // - Any other path is one file, for one code; a second code gets no image, and is reported once.
+//   A format whose file holds many (ZPL: one label after another) writes every code to it, in
+//   order, the file replaced by the first.
 // - A target that cannot be written is found by Prepare(), before any line is read.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +28,8 @@ class ImageTarget {
 
     // `option` names the target in messages ("--svg"); `extension` ("svg") ends the numbered
     // file names and tells which files in a folder are images of this kind.
-    ImageTarget(std::string option, std::string path, std::string extension, Render render);
+    ImageTarget(std::string option, std::string path, std::string extension, Render render,
+                bool fileHoldsAll = false);
 
     // Makes the target ready: creates a missing folder and checks that it can be written and
     // holds no earlier images, or that the one file can be written. Nothing is left behind for a
@@ -38,6 +43,9 @@ class ImageTarget {
     // Writes the image of the code of text `number` (a line, a row or an argument).
     Drawn Draw(std::size_t number, std::string_view digits);
 
+    // Closes the file that holds all codes; returns why it could not be written, if so.
+    std::optional<std::string> Finish();
+
     bool IsFolder() const { return folder_; }
     const std::string& Path() const { return path_; }
     const std::string& Option() const { return option_; }
@@ -46,11 +54,14 @@ class ImageTarget {
     std::string FileFor(std::size_t number) const;
     std::optional<std::string> PrepareFolder();
     std::optional<std::string> PrepareFile();
+    Drawn Append(std::string_view digits);
 
     std::string option_;
     std::string path_;
     std::string extension_;
     Render render_;
+    bool fileHoldsAll_ = false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> all_{nullptr, std::fclose};
     bool folder_ = false;
     bool drawn_ = false;  // the one file holds a code
     bool secondReported_ = false;

@@ -18,6 +18,7 @@
 #include "svg_image.h"
 #include "utf16_decoder.h"
 #include "version.h"
+#include "zpl.h"
 
 namespace itfcode {
 namespace {
@@ -100,6 +101,15 @@ int Run(std::span<const std::string> args) {
                 return PngImage(digits, png, whyNot);
             });
     }
+    if (options.zplPath && parsed.images.zpl) {
+        images.emplace_back(
+            "--zpl", *options.zplPath, "zpl",
+            [writer = std::make_shared<itf::ZplWriter>(*parsed.images.zpl)](std::string_view digits,
+                                                                            std::string& whyNot) {
+                return writer->Label(digits, whyNot);
+            },
+            /*fileHoldsAll=*/true);
+    }
     for (ImageTarget& target : images) {
         if (auto error = target.Prepare())
             return UsageError(*error);
@@ -159,13 +169,20 @@ int Run(std::span<const std::string> args) {
         err.TextLine("itfcode: " + *stop);
         return kExitUsage;
     }
+    bool imagesWritten = true;
+    for (ImageTarget& target : images) {
+        if (auto error = target.Finish()) {
+            err.TextLine("itfcode: " + *error);
+            imagesWritten = false;
+        }
+    }
     const bool written = out.Flush() && (!outputFile || std::fflush(outputFile.get()) == 0);
     if (readFailed)
         err.TextLine("itfcode: " + input.Name() + ": " + input.Error());
     if (!written)
         err.TextLine("itfcode: " + outputName + ": " + out.Error());
     err.Flush();
-    if (readFailed || !written)
+    if (readFailed || !written || !imagesWritten)
         return kExitUsage;
     return writer.AnyRefused() ? kExitSomeRefused : kExitAllEncoded;
 }

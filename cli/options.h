@@ -49,6 +49,10 @@ struct Options {
     char delimiter = ',';
     std::optional<std::string> svgPath;
     std::optional<std::string> pngPath;
+    std::optional<std::string> zplPath;
+    // --label-size: the ZPL label stock, across the print head and along the feed.
+    double labelWidthMm = 101.6;
+    double labelLengthMm = 152.4;
     double moduleMm = kDefaultModuleMm;
     bool moduleGiven = false;           // --x-mm, else the mode's default
     std::optional<double> barHeightMm;  // --height-mm
