@@ -95,11 +95,11 @@ int Run(std::span<const std::string> args) {
                             });
     }
     if (options.pngPath && parsed.images.png) {
-        images.emplace_back(
-            "--png", *options.pngPath, "png",
-            [png = *parsed.images.png](std::string_view digits, std::string& whyNot) {
-                return PngImage(digits, png, whyNot);
-            });
+        images.emplace_back("--png", *options.pngPath, "png",
+                            [png = std::make_shared<PngImages>(*parsed.images.png)](
+                                std::string_view digits, std::string& whyNot) {
+                                return png->Draw(digits, whyNot);
+                            });
     }
     if (options.zplPath && parsed.images.zpl) {
         images.emplace_back(

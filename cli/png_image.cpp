@@ -13,7 +13,8 @@ constexpr double kMaxPixels = 1 << 27;
 
 }  // namespace
 
-std::string PngImage(std::string_view digits, const PngSettings& png, std::string& whyNot) {
+std::string PngImages::Draw(std::string_view digits, std::string& whyNot) {
+    const PngSettings& png = png_;
     const itf::SymbolLayout layout = itf::LayOutSymbol(digits, png.style);
     const double width = layout.width * png.dotsPerModule;
     const double height = layout.height * png.dotsPerModule;
@@ -22,8 +23,8 @@ std::string PngImage(std::string_view digits, const PngSettings& png, std::strin
                  std::to_string(std::lround(height)) + " pixels, too many: lower --dpi or --x-mm";
         return {};
     }
-    const itf::Raster raster = itf::DrawRaster(layout, png.dotsPerModule, png.barReductionDots);
-    return itf::PngImage(raster, png.depth, png.dpi);
+    const itf::Raster& raster = painter_.Draw(layout, png.dotsPerModule, png.barReductionDots);
+    return writer_.Write(raster, png.depth, png.dpi);
 }
 
 }  // namespace itfcode

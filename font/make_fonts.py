@@ -23,6 +23,7 @@ import argparse
 import array
 import io
 import os
+import re
 import sys
 import tempfile
 from fractions import Fraction
@@ -300,13 +301,54 @@ def font_bytes(fb):
     return out.getvalue()
 
 
+# Left in the output folder while the fonts are renamed into place, and removed once the last
+# one is: found at the start of a run, it says the set may be half old, half new.
+SWITCH_MARKER = ".make_fonts-switching"
+SITE_HOST = re.compile(r"[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]+)?")
+
+
+def site_host(text):
+    """The host of the maker's site as the name table will hold it: a host name with an optional
+    port, as CODBAR_SITE_HOST accepts, since it is written into the fonts' URL records."""
+    if not SITE_HOST.fullmatch(text):
+        raise argparse.ArgumentTypeError(
+            "%r is not a host name (letters, digits, dots and hyphens, an optional :port)"
+            % text[:80])
+    return text
+
+
+def scratch_files(out_dir, names):
+    """This generator's own scratch files in out_dir, left by a run that was stopped."""
+    return sorted(p for name in names for p in out_dir.glob("." + name + ".*")
+                  if p.is_file() and not p.is_symlink())
+
+
+def recover_interrupted_switch(out_dir, names):
+    """Says so when an earlier run was stopped while it renamed its fonts into out_dir, and takes
+    away that run's scratch files; this run then writes the whole set again."""
+    marker = out_dir / SWITCH_MARKER
+    left = scratch_files(out_dir, names)
+    if not marker.exists() and not left:
+        return
+    print("make_fonts.py: an earlier run was stopped while it wrote the fonts into %s: the set "
+          "there may mix old and new fonts; this run writes every one of them again%s"
+          % (out_dir, " and removes its %d scratch files" % len(left) if left else ""),
+          file=sys.stderr)
+    for path in left:
+        path.unlink()
+
+
 def write_all(out_dir, files):
     """Writes {name: bytes} into out_dir: each to a scratch file first, all renamed into place
-    only when every one was written, so that a failure leaves the folder as it was."""
+    only when every one was written, so that a failure leaves the folder as it was. While they
+    are renamed, a marker file says the set is switching, so that a run stopped halfway is
+    found by the next one (recover_interrupted_switch)."""
     out_dir.mkdir(parents=True, exist_ok=True)
     for name in files:
         if (out_dir / name).is_dir():
             raise IsADirectoryError("%s is a folder, not a font" % (out_dir / name))
+    recover_interrupted_switch(out_dir, files)
+    marker = out_dir / SWITCH_MARKER
     scratch = []
     try:
         for name, data in files.items():
@@ -315,8 +357,13 @@ def write_all(out_dir, files):
             with os.fdopen(fd, "wb") as f:
                 f.write(data)
             os.chmod(path, 0o644)
+        if marker.is_symlink() or marker.exists():
+            marker.unlink()
+        with open(marker, "x") as f:
+            f.write("\n".join(sorted(files)) + "\n")
         for path, target in scratch:
             os.replace(path, target)
+        marker.unlink()
     finally:
         for path, _ in scratch:
             if os.path.exists(path):
@@ -336,8 +383,9 @@ def main(argv):
     parser.add_argument("--source-dir", type=Path, default=ROOT,
                         help="source tree whose encoder the fonts follow (default: this one)")
     parser.add_argument("--ocrb", type=Path, default=OCRB_FILE, help="OCR-B OpenType font")
-    parser.add_argument("--site-host", default=DEFAULT_SITE_HOST,
-                        help="host of the maker's web site in the name table")
+    parser.add_argument("--site-host", default=DEFAULT_SITE_HOST, type=site_host,
+                        help="host of the maker's web site in the name table (a host name with"
+                             " an optional :port)")
     args = parser.parse_args(argv)
     try:
         if args.bar_reduction is not None:

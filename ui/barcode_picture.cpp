@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "digit_outline.h"
+#include "itf14_gs1.h"
 #include "png_writer.h"
 #include "raster.h"
 #include "symbol_layout.h"
@@ -45,6 +47,46 @@ void FillRectangles(HDC dc, const std::vector<RECT>& rects) {
     PolyPolygon(dc, corners.data(), counts.data(), static_cast<int>(counts.size()));
 }
 
+// The clear text as one path of the digits' outlines, filled with the nonzero rule as the
+// outlines ask (WINDING is the metafile's fill mode).
+void FillDigits(HDC dc, const itf::SymbolLayout& layout) {
+    if (layout.digits.empty()) {
+        return;
+    }
+    const double moduleMm = layout.moduleMm;
+    BeginPath(dc);
+    for (const itf::LayoutDigit& digit : layout.digits) {
+        const auto at = [&](const itf::ocrb::OutlinePoint& p) {
+            return POINT{Units(digit.x + p.x * layout.digitScale, moduleMm),
+                         Units(digit.baseline - p.y * layout.digitScale, moduleMm)};
+        };
+        for (const itf::ocrb::OutlineCommand& c : itf::ocrb::DigitOutline(digit.digit)) {
+            switch (c.kind) {
+                case itf::ocrb::OutlineCommand::kMove: {
+                    const POINT p = at(c.points[0]);
+                    MoveToEx(dc, p.x, p.y, nullptr);
+                    break;
+                }
+                case itf::ocrb::OutlineCommand::kLine: {
+                    const POINT p = at(c.points[0]);
+                    LineTo(dc, p.x, p.y);
+                    break;
+                }
+                case itf::ocrb::OutlineCommand::kCubic: {
+                    const POINT curve[3] = {at(c.points[0]), at(c.points[1]), at(c.points[2])};
+                    PolyBezierTo(dc, curve, 3);
+                    break;
+                }
+                case itf::ocrb::OutlineCommand::kClose:
+                    CloseFigure(dc);
+                    break;
+            }
+        }
+    }
+    EndPath(dc);
+    FillPath(dc);
+}
+
 UniqueEnhMetaFile DrawMetafile(std::string_view digits, const itf::SymbolLayout& layout) {
     const double moduleMm = layout.moduleMm;
     // Coordinates are 32-bit: a symbol over two kilometres wide (some 700,000 digits) has none.
@@ -59,7 +101,8 @@ UniqueEnhMetaFile DrawMetafile(std::string_view digits, const itf::SymbolLayout&
     // The program's name and the picture's title, each ended by a null, then one more.
     std::wstring description = L"Codbar";
     description += L'\0';
-    description += L"ITF " + std::wstring(digits.begin(), digits.end());
+    description +=
+        (layout.digits.empty() ? L"ITF " : L"ITF-14 ") + std::wstring(digits.begin(), digits.end());
     description += L'\0';
     HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, description.c_str());
     if (!dc) {
@@ -87,6 +130,7 @@ UniqueEnhMetaFile DrawMetafile(std::string_view digits, const itf::SymbolLayout&
     }
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
     FillRectangles(dc, dark);
+    FillDigits(dc, layout);
     return UniqueEnhMetaFile(CloseEnhMetaFile(dc));
 }
 
@@ -136,23 +180,29 @@ int BitmapDotsPerModule(double moduleMm) {
 
 }  // namespace
 
-BarcodePicture DrawBarcodePicture(std::string_view digits) {
-    // The plain symbol the preview shows: no frame, no text, the images' bar height.
+itf::SymbolStyle PictureStyle(std::string_view digits) {
+    if (digits.size() == kItf14Digits) {
+        return itf::Itf14Style(itf::kGs1Itf14MinModuleMm);
+    }
     itf::SymbolStyle style;
     style.moduleMm = kPictureModuleMm;
-    const itf::SymbolLayout layout = itf::LayOutSymbol(digits, style);
+    return style;
+}
+
+BarcodePicture DrawBarcodePicture(std::string_view digits) {
+    const itf::SymbolLayout layout = itf::LayOutSymbol(digits, PictureStyle(digits));
     if (layout.empty()) {
         return {};
     }
     BarcodePicture picture;
     picture.metafile = DrawMetafile(digits, layout);
-    const int dots = BitmapDotsPerModule(kPictureModuleMm);
+    const int dots = BitmapDotsPerModule(layout.moduleMm);
     if (layout.width * dots > kMaxBitmapWidth) {
         return picture;
     }
     // The resolution a PNG stores is a whole number of dots an inch: 616 for 8 dots of 0.33 mm
-    // gives a module of 0.3299 mm, near enough.
-    const int dpi = static_cast<int>(std::lround(dots / (kPictureModuleMm / kMmPerInch)));
+    // (or 12 of 0.495 mm) gives a module of 0.3299 mm (0.4948 mm), near enough.
+    const int dpi = static_cast<int>(std::lround(dots / (layout.moduleMm / kMmPerInch)));
     const itf::Raster raster = itf::DrawRaster(layout, dots);
     const std::string png = itf::PngImage(raster, itf::PngDepth::kOneBit, dpi);
     picture.png.assign(png.begin(), png.end());

@@ -204,6 +204,76 @@ TEST(Raster, TextOnlyInItsBandAndGreyOnlyAtItsEdges) {
     EXPECT_GT(grey, 0);
 }
 
+// One painter and one writer for a run of pictures of several sizes give what a fresh one gives
+// each time: nothing of a picture (its size, its digits, a refusal) carries into the next.
+TEST(Raster, APainterAndAWriterKeptFromPictureToPictureChangeNothing) {
+    itf::SymbolStyle text;
+    text.text = true;
+    itf::SymbolStyle framed = text;
+    framed.bearer = true;
+    const struct {
+        std::string digits;
+        itf::SymbolStyle style;
+        int dots, reduction;
+    } runs[] = {
+        {"12345678901231", itf::Itf14Style(0.5), 4, 0},
+        {"98765432109876", itf::Itf14Style(0.5), 4, 0},  // same size, other digits
+        {"98765432109876", itf::Itf14Style(0.5), 6, 1},  // same digits, other size
+        {"12", text, 6, 1},
+        {"12", text, 6, 6},  // refused: no narrow bar left
+        {"5500", framed, 3, 0},
+        {"0055", framed, 3, 0},
+        {"12345678901231", itf::Itf14Style(0.5), 4, 0},  // the first again
+        {"123456", Plain(), 2, 0},
+    };
+    itf::RasterPainter painter;
+    itf::PngWriter writer;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.digits + " at " + std::to_string(run.dots));
+        const auto layout = itf::LayOutSymbol(run.digits, run.style);
+        const itf::Raster fresh = itf::DrawRaster(layout, run.dots, run.reduction);
+        const itf::Raster& kept = painter.Draw(layout, run.dots, run.reduction);
+        EXPECT_EQ(kept.width, fresh.width);
+        EXPECT_EQ(kept.height, fresh.height);
+        EXPECT_TRUE(kept.pixels == fresh.pixels);
+        for (const auto depth : {itf::PngDepth::kOneBit, itf::PngDepth::kEightBit})
+            EXPECT_EQ(writer.Write(kept, depth, 300), itf::PngImage(fresh, depth, 300));
+    }
+}
+
+// Digits whose boxes share pixels (drawn closer than any layout puts them): where the ink of
+// one meets the other's, a pixel is as dark as both together; elsewhere as each alone.
+TEST(Raster, DigitsThatSharePixelsAddTheirInk) {
+    itf::SymbolStyle style;
+    style.text = true;
+    itf::SymbolLayout both = itf::LayOutSymbol("00", style);
+    ASSERT_EQ(both.digits.size(), 2u);
+    const double advance = both.digits[1].x - both.digits[0].x;
+    both.digits[1].x = both.digits[0].x + advance * 0.6;
+    itf::SymbolLayout left = both, right = both;
+    left.digits.pop_back();
+    right.digits.erase(right.digits.begin());
+    const int dots = 5;
+    const itf::Raster r = itf::DrawRaster(both, dots), a = itf::DrawRaster(left, dots),
+                      b = itf::DrawRaster(right, dots);
+    int shared = 0, darker = 0;
+    for (int y = 0; y < r.height; ++y) {
+        for (int x = 0; x < r.width; ++x) {
+            const int inkA = 255 - a.At(x, y), inkB = 255 - b.At(x, y), ink = 255 - r.At(x, y);
+            if (inkA == 0 || inkB == 0) {
+                ASSERT_EQ(ink, std::max(inkA, inkB)) << x << "," << y;
+            } else {
+                ++shared;
+                ASSERT_GE(ink, std::max(inkA, inkB)) << x << "," << y;
+                ASSERT_LE(ink, std::min(255, inkA + inkB + 1)) << x << "," << y;
+                darker += ink > std::max(inkA, inkB);
+            }
+        }
+    }
+    EXPECT_GT(shared, 0) << "the digits were to touch";
+    EXPECT_GT(darker, 0) << "a pixel both cover partly is darker than either alone";
+}
+
 // The chunks of a PNG file, by type.
 std::vector<std::pair<std::string, std::string>> Chunks(const std::string& png) {
     std::vector<std::pair<std::string, std::string>> chunks;

@@ -2,10 +2,12 @@
 then leaves the fonts already in its output folder as they were; a constant in a comment changes
 no font; the real tables build every shipped family, TTF and WOFF2."""
 
+import os
 import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -105,6 +107,10 @@ class MakeFonts(unittest.TestCase):
             ("a reduction of nothing", ["--bar-reduction", "0"], "more than 0"),
             ("a reduction that is no number", ["--bar-reduction", "0.1x"], "a number of modules"),
             ("a reduction off the unit grid", ["--bar-reduction", "0.1234"], "multiple of 0.005"),
+            # Written into the name table's URL records as it stood, markup and all.
+            ("a site host that is markup", ["--site-host", 'evil.example/"><script>'],
+             "is not a host name"),
+            ("a site host with a path", ["--site-host", "barlab.example/fonts"], "is not a host name"),
         ]
         for what, args, words in cases:
             with self.subTest(what):
@@ -121,6 +127,45 @@ class MakeFonts(unittest.TestCase):
             if name != "BarlabITF14Text.ttf":
                 self.assertEqual((self.out / name).read_bytes(), b"the committed font " + name.encode())
         self.assertEqual(sorted(p.name for p in self.out.iterdir()), FILES, "a scratch file was left")
+
+    def test_a_run_stopped_while_renaming_is_found_and_mended_by_the_next(self):
+        # As a kill between two renames leaves the folder: the switch marker, one new font in
+        # place and the scratch file of another.
+        sys.path.insert(0, str(ROOT / "font"))
+        import make_fonts
+        replaced = []
+
+        def replace_then_stop(source, target):
+            if replaced:
+                raise KeyboardInterrupt
+            replaced.append(target)
+            os.replace(source, target)
+
+        files = {"BarlabITF.ttf": b"new 1", "BarlabITF.woff2": b"new 2"}
+        with mock.patch.object(make_fonts.os, "replace", replace_then_stop), \
+                mock.patch.object(make_fonts.os, "unlink", lambda path: None):
+            with self.assertRaises(KeyboardInterrupt):
+                make_fonts.write_all(self.out, files)
+        left = sorted(p.name for p in self.out.iterdir() if p.name not in FILES)
+        self.assertIn(make_fonts.SWITCH_MARKER, left)
+        self.assertTrue(any(name.startswith(".BarlabITF.woff2.") for name in left), left)
+
+        foreign = self.out / ".notes.txt"
+        foreign.write_text("the user's")
+        result = run("--out-dir", self.out, "--family", "Barlab ITF")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("was stopped while it wrote the fonts", result.stderr)
+        self.assertIn("may mix old and new fonts", result.stderr)
+        self.assertEqual(sorted(p.name for p in self.out.iterdir()), sorted(FILES + [".notes.txt"]),
+                         "the marker or a scratch file was left, or a foreign file taken")
+        self.assertEqual(foreign.read_text(), "the user's")
+        self.assertTrue((self.out / "BarlabITF.woff2").read_bytes().startswith(b"wOF2"))
+
+    def test_a_finished_run_leaves_no_marker_and_says_nothing_of_one(self):
+        result = run("--out-dir", self.out, "--family", "Barlab ITF")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("stopped", result.stderr)
+        self.assertEqual(sorted(p.name for p in self.out.iterdir()), FILES)
 
     def test_a_constant_in_a_comment_changes_no_font(self):
         quiet = "inline constexpr int kQuietZoneModules = 10;"

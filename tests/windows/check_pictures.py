@@ -24,11 +24,43 @@ from PIL import Image
 
 MODULE_MM = 0.33
 MINIMUM_DPI = 300
+# The ITF-14 of 14 digits: GS1's least module, a bearer frame of 5 modules, 11 modules of light
+# inside it, bars of 65 modules.
+ITF14_MODULE_MM = 0.495
+ITF14_BEARER = 5
+ITF14_QUIET_ZONE = 11
+ITF14_BARS = 65
+
+
+def is_itf14(digits):
+    return len(digits) == 14
+
+
+def module_mm(digits):
+    return ITF14_MODULE_MM if is_itf14(digits) else MODULE_MM
 
 
 def symbol_modules(digits):
-    # Start 4, each digit 9, stop 5, and a quiet zone of 10 on either side.
+    # Start 4, each digit 9, stop 5, and a quiet zone of 10 on either side (an ITF-14: 11, and
+    # the bearers).
+    if is_itf14(digits):
+        return 9 * len(digits) + 9 + 2 * ITF14_QUIET_ZONE + 2 * ITF14_BEARER
     return 9 * len(digits) + 29
+
+
+def tesseract_reads(png, top):
+    """The digits tesseract reads in the band of `png` from row `top` down."""
+    with tempfile.TemporaryDirectory() as work:
+        crop = pathlib.Path(work) / "text.png"
+        band = png.convert("L").crop((0, top, png.width, png.height))
+        # Tesseract reads best with a margin round the text and glyphs of some 30-50 pixels.
+        framed = Image.new("L", (band.width + 80, band.height + 80), 255)
+        framed.paste(band, (40, 40))
+        framed.save(crop)
+        done = subprocess.run(["tesseract", str(crop), "stdout", "--psm", "7", "-c",
+                               "tessedit_char_whitelist=0123456789"],
+                              capture_output=True, text=True)
+        return re.sub(r"\s", "", done.stdout)
 
 
 def zbar_reads(path):
@@ -77,13 +109,24 @@ def check_draw_import(digits, svg_path, work):
     box = next(r for r in graphic.iter(SVG + "rect") if r.get("class") == "BoundingBox")
     width_mm = float(box.get("width")) / 100
     bars = []
+    module = module_mm(digits)
     for path in graphic.iter(SVG + "path"):
         if path.get("fill") != "rgb(0,0,0)":
             continue
         for sub in re.findall(r"M ([^MZ]*)Z", path.get("d")):
-            xs = [float(point.split(",")[0]) for point in sub.replace("L", " ").split()]
-            bars.append((max(xs) - min(xs)) / 100 / MODULE_MM)
-    wanted_mm = symbol_modules(digits) * MODULE_MM
+            if re.search(r"[A-KN-Za-z]", sub):
+                continue  # a curve: a digit of the clear text
+            points = [point.split(",") for point in sub.replace("L", " ").split()]
+            xs = [float(x) for x, _ in points]
+            ys = [float(y) for _, y in points]
+            width = (max(xs) - min(xs)) / 100 / module
+            # An ITF-14's bearers are rectangles too: the bars are those of the bars' height,
+            # but for the frame's sides, as tall and 5 modules wide.
+            if is_itf14(digits) and (abs((max(ys) - min(ys)) / 100 / module - ITF14_BARS) > 0.5
+                                     or abs(width - ITF14_BEARER) < 0.05):
+                continue
+            bars.append(width)
+    wanted_mm = symbol_modules(digits) * module
     wanted_bars = 5 * len(digits) // 2 + 4
     odd = [b for b in bars if min(abs(b - 1), abs(b - 3)) > 0.05]
     print("%s: LibreOffice Draw imports %.2f mm wide, %d bars of %s modules"
@@ -114,7 +157,7 @@ def check(folder):
     if not symbols:
         return ["no pictures in %s" % folder]
     for digits in symbols:
-        width_mm = symbol_modules(digits) * MODULE_MM
+        width_mm = symbol_modules(digits) * module_mm(digits)
         png_path = folder / (digits + ".png")
         dib_path = folder / (digits + "-dib.bmp")
         emf_path = folder / (digits + "-emf-300dpi.bmp")
@@ -149,10 +192,23 @@ def check(folder):
         if png.convert("1").tobytes() != dib.convert("1").tobytes() or png.size != dib.size:
             failures.append("%s: the PNG and the DIB differ" % digits)
         dots, remainder = divmod(png.width, symbol_modules(digits))
-        row = runs(png, png.height // 2)
-        widths = set(row[1:-1])
-        if remainder or not widths <= {dots, 3 * dots} or row[0] != row[-1] != 10 * dots:
-            failures.append("%s: runs %r are not whole modules of %d dots" % (digits, row, dots))
+        if is_itf14(digits):
+            row = runs(png, (ITF14_BEARER + ITF14_BARS // 2) * dots)
+            frame = [0, ITF14_BEARER * dots, ITF14_QUIET_ZONE * dots]
+            widths = set(row[3:-2])
+            if (remainder or not widths <= {dots, 3 * dots} or row[:3] != frame
+                    or row[-2:] != frame[:0:-1]):
+                failures.append("%s: runs %r are not the framed ITF-14 in modules of %d dots"
+                                % (digits, row, dots))
+            read = tesseract_reads(png, (2 * ITF14_BEARER + ITF14_BARS) * dots)
+            print("%s: tesseract reads the clear text %s" % (digits, read or "nothing"))
+            if read != digits:
+                failures.append("%s: tesseract read the clear text as %r" % (digits, read))
+        else:
+            row = runs(png, png.height // 2)
+            widths = set(row[1:-1])
+            if remainder or not widths <= {dots, 3 * dots} or row[0] != row[-1] != 10 * dots:
+                failures.append("%s: runs %r are not whole modules of %d dots" % (digits, row, dots))
 
     with tempfile.TemporaryDirectory() as work:
         work = pathlib.Path(work)

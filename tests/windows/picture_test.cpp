@@ -28,9 +28,15 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// What the pictures promise: the module of 0.33 mm, and bitmaps of at least 300 dpi.
+// What the pictures promise: the module of 0.33 mm, and bitmaps of at least 300 dpi; for 14
+// digits, the ITF-14 at GS1's least module, 0.495 mm, in its bearer frame of 5 modules with 11
+// modules of light inside it.
 constexpr double kModuleMm = 0.33;
 constexpr double kMinimumDpi = 300;
+constexpr double kItf14ModuleMm = 0.495;
+constexpr int kItf14BearerModules = 5;
+constexpr int kItf14QuietZoneModules = 11;
+constexpr int kItf14BarModules = 65;
 
 // An ITF symbol of n digits is 9n + 9 modules from the start pattern to the end of the stop
 // pattern (start 4, each digit 9, stop 5), with a quiet zone of 10 on either side.
@@ -410,7 +416,7 @@ struct Symbol {
 
 const Symbol kSymbols[] = {
     {L"1234567", true, "12345670"},
-    {L"0001234567890", true, "00012345678905"},
+    {L"000123456789012", true, "0001234567890128"},
     {L"12", false, "12"},
     {L"123456789012345678901234", false, "123456789012345678901234"},
 };
@@ -495,6 +501,65 @@ INSTANTIATE_TEST_SUITE_P(Symbols, Sizes, ::testing::ValuesIn(kSymbols),
                              return std::string("Digits") + param.param.digits;
                          });
 
+// Fourteen digits, a GTIN-14 with its check digit, are copied as the ITF-14 of itfcode's images:
+// the module of 0.495 mm, the bearer frame, 11 modules of light inside it, bars of 65 modules
+// (32.2 mm, over GS1's 31.75) and the clear text under the frame, drawn as outlines in the
+// metafile (check_pictures.py reads the text back with tesseract).
+TEST_F(PictureTest, FourteenDigitsAreCopiedAsTheItf14AtGs1Size) {
+    Enter(L"0001234567890", true);
+    CopyPictureWithTheKeyboard();
+    const ClipboardContents clipboard = ReadClipboard();
+    ASSERT_EQ(clipboard.text, L"\u00c9!\"8Ndz&\u00ca") << "the code string of 00012345678905";
+    constexpr int kPattern = 9 * 14 + 9;
+    constexpr int kWidthModules = kPattern + 2 * kItf14QuietZoneModules + 2 * kItf14BearerModules;
+
+    const MetafileFacts facts = ReadMetafileFacts(clipboard.metafile);
+    const double widthMm = (facts.header.rclFrame.right - facts.header.rclFrame.left) / 100.0;
+    const double heightMm = (facts.header.rclFrame.bottom - facts.header.rclFrame.top) / 100.0;
+    EXPECT_NEAR(widthMm, kWidthModules * kItf14ModuleMm, 0.05);
+    // The frame round the bars, and the clear text under it.
+    EXPECT_GT(heightMm, (kItf14BarModules + 2 * kItf14BearerModules + 10) * kItf14ModuleMm);
+    EXPECT_EQ(facts.bitmaps, 0) << "the digits are outlines, not a bitmap";
+
+    const Dib dib(clipboard.dib);
+    const PngFacts png = ReadPngFacts(clipboard.png);
+    ASSERT_EQ(dib.width() % kWidthModules, 0) << "whole dots a module";
+    const int dots = dib.width() / kWidthModules;
+    EXPECT_NEAR(dots / (png.pixelsPerMetreX / 1000.0), kItf14ModuleMm, 0.001);
+    // A row through the middle of the bars: no light before the frame, the left bearer, the
+    // quiet zone, the bars and spaces of one and three modules, the quiet zone, the right bearer.
+    const int middle = (kItf14BearerModules + kItf14BarModules / 2) * dots;
+    const std::vector<int> runs = dib.Runs(middle);
+    ASSERT_EQ(runs.size(), 2 * (5 * 14 / 2 + 4) + 4u);
+    EXPECT_EQ(runs[0], 0);
+    EXPECT_EQ(runs[1], kItf14BearerModules * dots);
+    EXPECT_EQ(runs[2], kItf14QuietZoneModules * dots);
+    EXPECT_EQ(runs[runs.size() - 2], kItf14QuietZoneModules * dots);
+    EXPECT_EQ(runs.back(), kItf14BearerModules * dots);
+    for (std::size_t i = 3; i + 2 < runs.size(); ++i) {
+        EXPECT_TRUE(runs[i] == dots || runs[i] == 3 * dots) << "run " << i << ": " << runs[i];
+    }
+    // The top bearer: one dark run across the whole picture.
+    EXPECT_EQ(dib.Runs(dots), (std::vector<int>{0, dib.width()}));
+    // Under the frame, ink of the clear text.
+    const int bottomOfFrame = (2 * kItf14BearerModules + kItf14BarModules) * dots;
+    bool ink = false;
+    for (int y = bottomOfFrame + dots; y < dib.height() && !ink; ++y) {
+        ink = dib.Runs(y).size() > 1;
+    }
+    EXPECT_TRUE(ink) << "no clear text under the frame";
+
+    // The metafile played by GDI: the same frame and quiet zone, within a pixel.
+    constexpr double kDpi = 300;
+    const double pixelsPerModule = kItf14ModuleMm / 25.4 * kDpi;
+    const Dib played = PlayMetafile(clipboard.metafile, kDpi);
+    const std::vector<int> playedRuns = played.Runs(
+        static_cast<int>((kItf14BearerModules + kItf14BarModules / 2) * pixelsPerModule));
+    ASSERT_EQ(playedRuns.size(), runs.size());
+    EXPECT_NEAR(playedRuns[1], kItf14BearerModules * pixelsPerModule, 1.5);
+    EXPECT_NEAR(playedRuns[2], kItf14QuietZoneModules * pixelsPerModule, 1.5);
+}
+
 // Bitmaps go up to 32,767 pixels across, 450 digits at 8 dots a module; a longer symbol is put
 // as a metafile (still at its true size) and text, whatever its length.
 TEST_F(PictureTest, ASymbolTooWideForTheBitmapsIsCopiedAsAMetafileAndText) {
@@ -546,7 +611,9 @@ TEST_F(PictureTest, DISABLED_SavesThePicturesForTheDecoders) {
     wchar_t folder[MAX_PATH]{};
     ASSERT_TRUE(GetEnvironmentVariableW(L"CODBAR_PICTURE_DIR", folder, MAX_PATH))
         << "CODBAR_PICTURE_DIR names no folder";
-    for (const Symbol& symbol : kSymbols) {
+    std::vector<Symbol> symbols(std::begin(kSymbols), std::end(kSymbols));
+    symbols.push_back({L"0001234567890", true, "00012345678905"});  // an ITF-14
+    for (const Symbol& symbol : symbols) {
         // The option first: setting the text runs the conversion.
         SendMessageW(Get(ControlId::COkey), BM_SETCHECK,
                      symbol.checkDigit ? BST_CHECKED : BST_UNCHECKED, 0);
