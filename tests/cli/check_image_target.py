@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Where itfcode's images go (--svg PATH, --png PATH), case by case: the files and folders there before the
+"""Where itfcode's images go (--svg PATH, --png PATH, --zpl PATH), case by case: the files and folders there before the
 run, the command line, what comes out (standard output, standard error, exit status) and what the
 target holds afterwards. Each case runs in a folder of its own.
 
@@ -32,8 +32,8 @@ def reason(text):
 
 # name: (files before (name -> bytes, or None for a folder), arguments, standard input,
 #        expected {stdout, stderr (a regular expression), status},
-#        files after (name -> "svg" or "png" for a new image, bytes for this content, None for
-#        absent)).
+#        files after (name -> "svg" or "png" for a new image, "zpl N" for a file of N ZPL labels,
+#        bytes for this content, None for absent)).
 CASES = {
     "a name without a slash that is no folder is one file": (
         {}, ["--svg", "labels", "12", "34", "56"], b"",
@@ -113,6 +113,27 @@ CASES = {
             "itfcode: the PNG's module is 6 dots at 300 dpi, 0.508 mm (0.495 mm asked)\n"),
          "status": 0},
         {"a.png": "png", "a.svg": "svg"}),
+    "one ZPL file holds every label in order, an earlier file replaced; a refused line gets none": (
+        {"all.zpl": OLD}, ["--itf14", "--zpl", "all.zpl", "--dpi", "203", "--label-size", "4x2in"],
+        b"1234567890123\nx\n4006381333931\n",
+        {"stdout": "É-CYo{-@Ê\n\nÉI'G.B~/Ê\n", "stderr": re.escape(
+            "itfcode: the ZPL label's module is 4 dots at 203 dpi, 0.5005 mm (0.495 mm asked)\n"
+            "itfcode: -:2:1: 'x' is not a digit 0-9\n"), "status": 1},
+        {"all.zpl": "zpl 2"}),
+    "a ZPL folder gets one file a label": (
+        {}, ["--itf14", "--zpl", "z/", "--dpi", "300", "1234567890123", "x", "4006381333931"], b"",
+        {"stdout": "É-CYo{-@Ê\n\nÉI'G.B~/Ê\n", "stderr": re.escape(
+            "itfcode: the ZPL label's module is 6 dots at 300 dpi, 0.508 mm (0.495 mm asked)\n"
+            "itfcode: argument 2:1: 'x' is not a digit 0-9\n"), "status": 1},
+        {"z/000001.zpl": "zpl 1", "z/000002.zpl": None, "z/000003.zpl": "zpl 1"}),
+    "a symbol larger than the ZPL label: no label, the text line written": (
+        {}, ["--itf14", "--zpl", "s.zpl", "--dpi", "600", "--label-size", "80x40mm", "1234567890123"],
+        b"",
+        {"stdout": "É-CYo{-@Ê\n", "stderr": re.escape(
+            "itfcode: the ZPL label's module is 12 dots at 600 dpi, 0.508 mm (0.495 mm asked)\n"
+            "itfcode: argument 1: no label in 's.zpl': the symbol is 84.8 x 46.2 mm, larger than "
+            "the label of 80.0 x 40.0 mm\n"), "status": 1},
+        {"s.zpl": None}),
     "the input as the one image file: a usage error, the input kept": (
         {"codes.svg": b"12\n"}, ["--svg", "codes.svg", "--input", "codes.svg"], b"",
         {"stdout": b"", "stderr": re.escape("itfcode: codes.svg: input file is the image file of "
@@ -176,6 +197,8 @@ def main():
                         continue
                     ok = data.startswith(b"<?xml") and b"<svg" in data if want == "svg" \
                         else data.startswith(b"\x89PNG\r\n\x1a\n") if want == "png" \
+                        else (data.startswith(b"^XA") and data.count(b"^XA") == data.count(b"^XZ")
+                              == int(want.split()[1])) if str(want).startswith("zpl ") \
                         else data == want
                     if not ok:
                         problems.append("%s holds %r" % (path, data[:60]))
