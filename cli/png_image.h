@@ -17,8 +17,9 @@ class PngImages {
     explicit PngImages(const PngSettings& png) : png_(png) {}
 
     // The PNG file of `digits` (an even number of digits 0-9, check digit included), or no
-    // bytes and the reason in `whyNot` when the picture would have too many pixels.
-    std::string Draw(std::string_view digits, std::string& whyNot);
+    // bytes and the reason in `whyNot` when the picture would have too many pixels. The bytes
+    // live until the next call.
+    const std::string& Draw(std::string_view digits, std::string& whyNot);
 
   private:
     PngSettings png_;
