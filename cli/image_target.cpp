@@ -221,8 +221,8 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
 
 ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
     std::string whyNot;
-    const std::string image = render_(digits, whyNot);
-    if (image.empty())
+    itf::StringSink image;
+    if (!render_(digits, image, whyNot) || image.text.empty())
         return {false, "no label in " + Quoted(path_) + ": " + whyNot};
     if (!all_) {
         errno = 0;
@@ -232,7 +232,7 @@ ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
                                (errno != 0 ? std::strerror(errno) : "cannot open")};
         }
     }
-    if (std::fwrite(image.data(), 1, image.size(), all_.get()) != image.size())
+    if (std::fwrite(image.text.data(), 1, image.text.size(), all_.get()) != image.text.size())
         return {false, "cannot write " + Quoted(path_) + ": " + std::strerror(errno)};
     drawn_ = true;
     return {};

@@ -106,9 +106,10 @@ int Run(std::span<const std::string> args) {
     if (options.zplPath && parsed.images.zpl) {
         images.emplace_back(
             "--zpl", *options.zplPath, "zpl",
-            [writer = std::make_shared<itf::ZplWriter>(*parsed.images.zpl)](std::string_view digits,
-                                                                            std::string& whyNot) {
-                return writer->Label(digits, whyNot);
+            [writer = std::make_shared<itf::ZplWriter>(*parsed.images.zpl)](
+                std::string_view digits, itf::ByteSink& out, std::string& whyNot) {
+                const std::string label = writer->Label(digits, whyNot);
+                return !label.empty() && out.Write(label);
             },
             /*fileHoldsAll=*/true);
     }
