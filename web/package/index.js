@@ -3,6 +3,7 @@
 // every function below is then synchronous but labelSheet.
 export { RefusedError, checkDigit, digitOutline, elements, encode, encodeLine, gtin14, gtin14Line, layOutSymbol } from './src/encoder.js';
 export { customSheet, sheetById, sheets } from './src/sheets.js';
+export { kMaxLabels, kMaxRows, kMaxTextLength } from './src/checks.js';
 export { checkModule, checkRows, kModuleRangeMm, labelPlace, labelSheet } from './src/label_sheet.js';
 export { kPrinterDpis } from './src/printer.js';
 export { labelStocks, zpl } from './src/zpl.js';

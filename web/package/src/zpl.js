@@ -2,6 +2,7 @@
 // (core/image/zpl.cpp, as itfcode --zpl): the bars and the frame as ^GB boxes in whole printer
 // dots, the clear text as a ^GF picture of the OCR-B digits, the symbol centred on the label.
 import { itfModule as wasm } from './encoder.js';
+import { kMaxLabels } from './checks.js';
 import { checkRows, kModuleRangeMm } from './label_sheet.js';
 import { kPrinterDpis, printLayout, printerOf } from './printer.js';
 
@@ -58,6 +59,7 @@ export function zpl({ gtins, stock = '4x6in', moduleMm = kModuleRangeMm.usual, g
     const s = stockOf(stock);
     printLayout('00000000000000', moduleMm, p, gs1Limits); // a reduction that leaves no bar throws here
     const { labels, refused, blank } = checkRows(gtins, { input, indicator });
+    if (labels.length > kMaxLabels) throw new RangeError(`${labels.length} labels: one ZPL file holds at most ${kMaxLabels} (make it in parts)`);
     const digits = utf8Encoder.encode(labels.map((l) => l.gtin14).join('\n'));
     wasm.HEAPU8.set(digits, wasm._itf_print_input(digits.length));
     const length = wasm._itf_zpl(digits.length, moduleMm, p.dpi, p.barReductionDots, gs1Limits ? 1 : 0, s.widthMm, s.lengthMm);
