@@ -42,6 +42,26 @@ describe('encode, checkDigit, gtin14', () => {
         });
     }
 
+    it('encodeMany gives each text its code string, a blank its empty string, a refused text its error', () => {
+        // Texts longer than any before them, in ASCII and not, as the input grows.
+        const texts = ['1234567', '', '12a4', 'é', '12'.repeat(600) + '1', '1'.repeat(2999) + 'é'];
+        const codes = itf.encodeMany(new Set(texts), { check: true });
+        assert.equal(codes.length, texts.length);
+        assert.equal(codes[0], 'É-CYgÊ');
+        assert.equal(codes[1], '');
+        assert.ok(codes[2] instanceof itf.RefusedError);
+        assert.equal(codes[2].column, 3);
+        assert.match(codes[3].reason, /^'é' \(U\+00E9\) is not a digit 0-9$/);
+        assert.equal(codes[4], itf.encode(texts[4], { check: true }));
+        assert.equal(codes[4].length, 2 + 601);
+        assert.equal(codes[5].column, 3000);
+        assert.deepEqual(itf.encodeMany([]), []);
+        assert.throws(() => itf.encodeMany('1234'), TypeError);
+        assert.throws(() => itf.encodeMany(null), TypeError);
+        assert.throws(() => itf.encodeMany(['12', 12]), TypeError);
+        assert.throws(() => itf.encodeMany(['12'], { mode: 'ean' }), RangeError);
+    });
+
     it('refuses what is no string or no indicator with a TypeError or RangeError', () => {
         assert.throws(() => itf.encode(1234), TypeError);
         assert.throws(() => itf.gtin14('4006381333931', 1.5), RangeError);

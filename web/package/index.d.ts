@@ -39,6 +39,11 @@ export interface EncodeOptions {
 
 /** The code string of `digits` for the Barlab ITF fonts: start, one character a pair, stop; '' for ''. Throws RefusedError. */
 export function encode(digits: string, options?: EncodeOptions): string;
+/**
+ * The code strings of many texts at once, checked as `options` say: for each text in order its
+ * code string ('' for a blank text), or the RefusedError of a refused one, returned, not thrown.
+ */
+export function encodeMany(texts: Iterable<string>, options?: EncodeOptions): (string | RefusedError)[];
 /** One text checked and encoded as itfcode does a line; throws only for an unknown mode or an indicator without mode 'gtin'. */
 export function encodeLine(text: string, mode?: Mode, indicator?: number): LineResult;
 /** The modulo-10 check digit (weight 3 on the rightmost digit) of any number of digits. Throws RefusedError. */

@@ -24,12 +24,36 @@ export class RefusedError extends Error {
     }
 }
 
+// The module's input buffer: where it is and how many bytes it holds. It only grows, so that
+// most texts are written straight into it.
+let inputAt = 0;
+let inputRoom = 0;
+
+function inputOf(bytes) {
+    if (bytes > inputRoom) {
+        inputRoom = Math.max(bytes, 2 * inputRoom, 256);
+        inputAt = wasm._itf_input(inputRoom);
+    }
+    return inputAt;
+}
+
+// Copies `text` into the module's input as UTF-8 and returns its length in bytes. ASCII, as a
+// list of digits is, goes a character at a time; any other text through encodeInto, with room
+// for three bytes a UTF-16 unit (a lone surrogate becomes U+FFFD, as TextEncoder has it).
 function writeInput(text) {
     if (typeof text !== 'string') throw new TypeError(`expected a string, got ${typeof text}`);
-    const bytes = utf8Encoder.encode(text);
-    const at = wasm._itf_input(bytes.length);
-    wasm.HEAPU8.set(bytes, at);
-    return bytes.length;
+    const length = text.length;
+    const at = inputOf(length);
+    const heap = wasm.HEAPU8;
+    for (let i = 0; i < length; ++i) {
+        const c = text.charCodeAt(i);
+        if (c >= 0x80) {
+            const room = inputOf(3 * length);
+            return utf8Encoder.encodeInto(text, wasm.HEAPU8.subarray(room, room + 3 * length)).written;
+        }
+        heap[at + i] = c;
+    }
+    return length;
 }
 
 function cString(at) {
@@ -38,11 +62,16 @@ function cString(at) {
     return utf8Decoder.decode(heap.subarray(at, end));
 }
 
-// The code string's bytes are its characters U+0000..U+00FF.
+// The code string's bytes are its characters U+0000..U+00FF: a short one a character at a time,
+// a long one in slices.
 function latin1(at, length) {
-    const bytes = wasm.HEAPU8.subarray(at, at + length);
+    const heap = wasm.HEAPU8;
     let text = '';
-    for (let i = 0; i < bytes.length; i += 4096) text += String.fromCharCode(...bytes.subarray(i, i + 4096));
+    if (length <= 64) {
+        for (let i = at; i < at + length; ++i) text += String.fromCharCode(heap[i]);
+        return text;
+    }
+    for (let i = 0; i < length; i += 4096) text += String.fromCharCode(...heap.subarray(at + i, at + Math.min(length, i + 4096)));
     return text;
 }
 
@@ -117,6 +146,24 @@ export function encode(digits, options = {}) {
     return status === 1 ? latin1(wasm._itf_code(), wasm._itf_code_length()) : '';
 }
 
+/**
+ * The code strings of a list of texts, checked as `options` say (see encode): one entry for each
+ * text, in order, the code string ('' for a blank text) or, for a text the encoder refused, its
+ * RefusedError (not thrown, so that the other texts keep theirs).
+ */
+export function encodeMany(texts, options = {}) {
+    if (texts === null || typeof texts !== 'object' || typeof texts[Symbol.iterator] !== 'function') {
+        throw new TypeError(`texts: an array or other iterable of strings, not ${texts}`);
+    }
+    const [mode, indicator] = rulesOfOptions(options);
+    const codes = [];
+    for (const text of texts) {
+        const status = wasm._itf_encode_line(writeInput(text), mode, indicator);
+        codes.push(status === 1 ? latin1(wasm._itf_code(), wasm._itf_code_length()) : status === 2 ? refusal() : '');
+    }
+    return codes;
+}
+
 /** The modulo-10 check digit of `digits` (weight 3 on the rightmost digit), as a one-digit string. */
 export function checkDigit(digits) {
     checkText(digits, 'digits');
@@ -132,7 +179,11 @@ export function elements(digits, options = {}) {
     const status = wasm._itf_elements(writeInput(digits), mode, indicator);
     if (status === 2) throw refusal();
     const at = wasm._itf_elements_data();
-    return Array.from(wasm.HEAPU8.subarray(at, at + wasm._itf_elements_count()));
+    const count = wasm._itf_elements_count();
+    const heap = wasm.HEAPU8;
+    const widths = new Array(count);
+    for (let i = 0; i < count; ++i) widths[i] = heap[at + i];
+    return widths;
 }
 
 function numbers(count) {
