@@ -33,6 +33,9 @@ inline constexpr int kMinDpi = 72, kMaxDpi = 2400, kDefaultDpi = 300;
 // The name that stands for standard input (--input, or a lone argument) and standard output.
 inline constexpr std::string_view kStandardStream = "-";
 
+// What an image in a folder is named after: its line (000017.svg) or its digits.
+enum class ImageNames { kLine, kDigits };
+
 struct Options {
     Mode mode = Mode::kPlain;
     std::optional<int> indicator;  // --indicator, with --gtin only
@@ -53,6 +56,8 @@ struct Options {
     // --label-size: the ZPL label stock, across the print head and along the feed.
     double labelWidthMm = 101.6;
     double labelLengthMm = 152.4;
+    ImageNames imageNames = ImageNames::kLine;
+    bool imageNamesGiven = false;
     double moduleMm = kDefaultModuleMm;
     bool moduleGiven = false;           // --x-mm, else the mode's default
     std::optional<double> barHeightMm;  // --height-mm
