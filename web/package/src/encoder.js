@@ -153,11 +153,18 @@ export function encode(digits, options = {}) {
  */
 export function encodeMany(texts, options = {}) {
     if (texts === null || typeof texts !== 'object' || typeof texts[Symbol.iterator] !== 'function') {
-        throw new TypeError(`texts: an array or other iterable of strings, not ${texts}`);
+        throw new TypeError(`texts: an array or other iterable of strings, not ${quoted(texts)}`);
     }
     const [mode, indicator] = rulesOfOptions(options);
     const codes = [];
+    const words = mode === kModes.gtin ? 'gtin' : 'digits';
     for (const text of texts) {
+        // A text that is no string, or too long, is refused in its place as the encoder's are.
+        const problem = textProblem(text, words);
+        if (problem !== null) {
+            codes.push(new RefusedError(problem.reason, 0));
+            continue;
+        }
         const status = wasm._itf_encode_line(writeInput(text), mode, indicator);
         codes.push(status === 1 ? latin1(wasm._itf_code(), wasm._itf_code_length()) : status === 2 ? refusal() : '');
     }
