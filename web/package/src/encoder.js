@@ -179,6 +179,15 @@ export function checkDigit(digits) {
     return String.fromCharCode(digit);
 }
 
+/**
+ * Whether `digits` are 13 digits ending in the GTIN-13 check digit of the twelve before: a GTIN-13,
+ * which the 13-digit modes ('itf14', 'check') would take as digits without their check digit
+ * (one 13-digit body in ten ends so by chance too). itfcode says so in a note.
+ */
+export function looksLikeGtin13(digits) {
+    return typeof digits === 'string' && wasm._itf_looks_like_gtin13(writeInput(digits)) === 1;
+}
+
 /** The widths of the bars and spaces of the symbol of `digits` in modules, bar first, start to stop. */
 export function elements(digits, options = {}) {
     const [mode, indicator] = rulesOfOptions(options);
