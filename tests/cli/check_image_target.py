@@ -143,14 +143,14 @@ CASES = {
         {"a.png": "png", "a.svg": "svg"}),
     "one ZPL file holds every label in order, an earlier file replaced; a refused line gets none": (
         {"all.zpl": OLD}, ["--itf14", "--zpl", "all.zpl", "--dpi", "203", "--label-size", "4x2in"],
-        b"1234567890123\nx\n4006381333931\n",
-        {"stdout": "É-CYo{-@Ê\n\nÉI'G.B~/Ê\n", "stderr": re.escape(
+        b"1234567890123\nx\n4006381333932\n",
+        {"stdout": "É-CYo{-@Ê\n\nÉI'G.B~6Ê\n", "stderr": re.escape(
             "itfcode: the ZPL label's module is 4 dots at 203 dpi, 0.5005 mm (0.495 mm asked)\n"
             "itfcode: -:2:1: 'x' is not a digit 0-9\n"), "status": 1},
         {"all.zpl": "zpl 2"}),
     "a ZPL folder gets one file a label": (
-        {}, ["--itf14", "--zpl", "z/", "--dpi", "300", "1234567890123", "x", "4006381333931"], b"",
-        {"stdout": "É-CYo{-@Ê\n\nÉI'G.B~/Ê\n", "stderr": re.escape(
+        {}, ["--itf14", "--zpl", "z/", "--dpi", "300", "1234567890123", "x", "4006381333932"], b"",
+        {"stdout": "É-CYo{-@Ê\n\nÉI'G.B~6Ê\n", "stderr": re.escape(
             "itfcode: the ZPL label's module is 6 dots at 300 dpi, 0.508 mm (0.495 mm asked)\n"
             "itfcode: argument 2:1: 'x' is not a digit 0-9\n"), "status": 1},
         {"z/000001.zpl": "zpl 1", "z/000002.zpl": None, "z/000003.zpl": "zpl 1"}),
