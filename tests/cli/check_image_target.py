@@ -487,11 +487,16 @@ def check_file_size_limit(runner, work):
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (20000, 20000))
 
-    lines = b"12\n34\n" + b"1" * 400 + b"\n56\n"
-    done = subprocess.run(runner.command + ["--svg", "d/"], input=lines, cwd=work,
-                          env=runner.env, capture_output=True, preexec_fn=limited, timeout=60)
-    got = (done.stdout, done.stderr.decode("utf-8", "replace"), done.returncode)
-    problems = full_disk_problems(os.path.join(work, "d"), got, 3, "svg", "File too large")
+    problems = []
+    # Lines, and CSV rows, whose third code's image is over the limit.
+    for folder, extra, lines in (("d", [], b"12\n34\n" + b"1" * 400 + b"\n56\n"),
+                                 ("rows", ["--csv"], b"12,a\n34,b\n" + b"1" * 400 + b",c\n56,d\n")):
+        done = subprocess.run(runner.command + extra + ["--svg", folder + "/"], input=lines,
+                              cwd=work, env=runner.env, capture_output=True,
+                              preexec_fn=limited, timeout=60)
+        got = (done.stdout, done.stderr.decode("utf-8", "replace"), done.returncode)
+        problems += ["%s: %s" % (folder, problem) for problem in full_disk_problems(
+            os.path.join(work, folder), got, 3, "svg", "File too large")]
     return problems
 
 
