@@ -145,8 +145,10 @@ ImageTarget::Held::~Held() {
 }
 
 void ImageTarget::Held::ReleaseLock() {
-    if (!lock.empty())
-        platform::RemoveFile(lock);
+    if (lock.empty())
+        return;
+    platform::ForgetIfInterrupted(&lock);
+    platform::RemoveFile(lock);
     lock.clear();
 }
 
@@ -203,6 +205,7 @@ std::optional<std::string> ImageTarget::TakeLock() {
     const platform::FileResult error = platform::WriteNewFile(lock, LockText());
     if (!error) {
         held_->lock = lock;
+        platform::RemoveIfInterrupted(&held_->lock);
         return std::nullopt;
     }
     if (error->kind != Kind::kExists)
