@@ -19,6 +19,7 @@
 #include "png_image.h"
 #include "svg_image.h"
 #include "version.h"
+#include "zpl.h"
 
 namespace itfcode {
 namespace {
@@ -139,6 +140,16 @@ int Run(std::span<const std::string> args) {
                                 return !image.empty() && out.Write(image);
                             });
     }
+    if (options.zplPath && parsed.images.zpl) {
+        images.emplace_back(
+            "--zpl", *options.zplPath, "zpl", options.imageNames,
+            [writer = std::make_shared<itf::ZplWriter>(*parsed.images.zpl)](
+                std::string_view digits, itf::ByteSink& out, std::string& whyNot) {
+                const std::string label = writer->Label(digits, whyNot);
+                return !label.empty() && out.Write(label);
+            },
+            /*fileHoldsAll=*/true);
+    }
     for (ImageTarget& target : images) {
         if (auto error = target.Prepare())
             return UsageError(*error);
@@ -238,6 +249,13 @@ int Run(std::span<const std::string> args) {
         return kExitUsage;
     }
     writer.NoteLikelyGtin13s();
+    bool imagesWritten = true;
+    for (ImageTarget& target : images) {
+        if (auto error = target.Finish()) {
+            err.TextLine("itfcode: " + *error);
+            imagesWritten = false;
+        }
+    }
     // A full disk stopped the run, as said at its line: what was written is kept.
     const bool stopped = writer.Stopped();
     const bool written = out.Flush() && (!outputFile || std::fflush(outputFile.get()) == 0);
@@ -246,7 +264,7 @@ int Run(std::span<const std::string> args) {
     if (!written)
         err.TextLine("itfcode: " + outputName + ": " + out.Error());
     err.Flush();
-    if (readFailed || !written || stopped)
+    if (readFailed || !written || stopped || !imagesWritten)
         return kExitUsage;
     return writer.AnyRefused() ? kExitSomeRefused : kExitAllEncoded;
 }
