@@ -5,6 +5,8 @@ import { checkText, quoted, textProblem } from './checks.js';
 import createItfModule from './itf_wasm.mjs';
 
 const wasm = await createItfModule();
+/** The module itself, for the package's own printing code (src/printer.js); not exported by index.js. */
+export const itfModule = wasm;
 const utf8Encoder = new TextEncoder();
 const utf8Decoder = new TextDecoder();
 
@@ -183,7 +185,8 @@ export function checkDigit(digits) {
  * (one 13-digit body in ten ends so by chance too). itfcode says so in a note.
  */
 export function looksLikeGtin13(digits) {
-    return typeof digits === 'string' && wasm._itf_looks_like_gtin13(writeInput(digits)) === 1;
+    // Only 13 characters can: a longer text never goes into the module.
+    return typeof digits === 'string' && digits.length === 13 && wasm._itf_looks_like_gtin13(writeInput(digits)) === 1;
 }
 
 /** The widths of the bars and spaces of the symbol of `digits` in modules, bar first, start to stop. */
