@@ -9,6 +9,7 @@
 #include "code_line.h"
 #include "png_writer.h"
 #include "symbol_layout.h"
+#include "zpl.h"
 
 namespace itfcode {
 
@@ -27,13 +28,14 @@ struct PngSettings {
 
 struct ImageSettings {
     itf::SymbolStyle svg;
-    std::optional<PngSettings> png;  // with --png
+    std::optional<PngSettings> png;       // with --png or --zpl (its dots)
+    std::optional<itf::ZplSettings> zpl;  // with --zpl
     // Where the PNG differs from what was asked by more than 1 %, for standard error.
     std::vector<std::string> notes;
     std::string error;  // a usage error: empty when the options hold together
 };
 
-// The settings of the images `options` ask for (which has --svg or --png).
+// The settings of the images `options` ask for (which has --svg, --png or --zpl).
 ImageSettings ResolveImageSettings(const Options& options);
 
 }  // namespace itfcode

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "zpl.h"
+
 namespace itfcode {
 
 const char kUsageText[] =
@@ -24,7 +26,11 @@ const char kUsageText[] =
     "                       14 digits with it (verified); a GTIN-13 goes to --gtin\n"
     "      --with-digits    write the digits encoded (the GTIN-14 with --gtin or --itf14),\n"
     "                       a tab, then the code string\n"
-    "      --encoding ENC   output encoding: utf-8 (default), utf-16le or cp1252\n"
+    "      --encoding ENC   output encoding: utf-8 (default; --csv: the input's), utf-16le\n"
+    "                       or cp1252\n"
+    "      --input-encoding ENC\n"
+    "                       the input's: auto (default: a byte-order mark says, else\n"
+    "                       UTF-8 if valid, else cp1252, said), utf-8, utf-16 or cp1252\n"
     "      --input FILE     read the lines of FILE instead of standard input\n"
     "  -o, --output FILE    write to FILE instead of standard output\n"
     "      --trim           drop spaces and tabs around the digits\n"
@@ -34,11 +40,16 @@ const char kUsageText[] =
     "      --column N|NAME  the column of the digits, by number from 1 (default 1) or by\n"
     "                       its name in the header row\n"
     "      --header         the first row is a header (implied by a column NAME)\n"
-    "      --delimiter D    the CSV field separator: , (default), ; or tab\n"
+    "      --delimiter D    the CSV field separator: comma, semicolon or tab (or , ;);\n"
+    "                       without it, the one the first row holds most\n"
     "      --svg PATH       also draw each code as an SVG image: PATH is the file for one\n"
     "                       code, or a folder (existing, or ending in /) for numbered files\n"
     "      --png PATH       also draw each code as a PNG image, a file or a folder as --svg\n"
     "                       (images of --itf14 and --gtin are ITF-14s at GS1's size)\n"
+    "      --image-names line|digits\n"
+    "                       name the images in a folder after the line (000017.svg,\n"
+    "                       default) or the digits encoded (the GTIN-14 with --gtin or\n"
+    "                       --itf14); each name is written once a run\n"
     "      --x-mm SIZE      module (narrow bar) width in the image, in mm (default 0.33;\n"
     "                       ITF-14: 0.495, and no less)\n"
     "      --height-mm SIZE height of the bars in mm (ITF-14: at least 31.75)\n"
@@ -52,13 +63,17 @@ const char kUsageText[] =
     "      --bwr DOTS       narrow every bar by DOTS printer dots at --dpi (ink spread)\n"
     "      --bwr-mm SIZE    narrow every bar by SIZE mm (PNG: rounded to whole dots)\n"
     "      --depth 1|8      the PNG's bits a pixel: 1 black and white (default), 8 grey\n"
+    "      --zpl PATH       also write each code as a ZPL label for a thermal printer: PATH\n"
+    "                       is one file for all labels, or a folder as --svg; needs --dpi\n"
+    "                       203, 300 or 600, the printer's own\n"
+    "      --label-size S   the ZPL label: 4x6in (default), 4x2in, 100x150mm, 100x50mm, or\n"
+    "                       WIDTHxLENGTHmm or WIDTHxLENGTHin of one's own\n"
     "  -h, --help           print this help and stop\n"
     "  -V, --version        print the version and stop\n"
     "\n"
-    "Input may be UTF-8 or UTF-16 with its byte-order mark. A blank line gives a blank line;\n"
-    "a refused line gives an empty line and a message on standard error. Exit status: 0 all\n"
-    "encoded, 1 some refused (or an image not made), 2 usage error or the input or output\n"
-    "failed.\n";
+    "A blank line gives a blank line; a refused line gives an empty line and a message on\n"
+    "standard error. Exit status: 0 all encoded, 1 some refused (or an image not made), 2\n"
+    "usage error or the input or output failed.\n";
 
 // An argument as a message shows it: in quotes, with control characters as \xNN so that the
 // message stays on one line and shows what was typed.
@@ -100,10 +115,29 @@ std::optional<Encoding> EncodingNamed(std::string_view given) {
     return std::nullopt;
 }
 
+std::optional<InputEncoding> InputEncodingNamed(std::string_view given) {
+    const std::string name = Lowercase(given);
+    if (name == "auto")
+        return InputEncoding::kAuto;
+    if (name == "utf-8" || name == "utf8")
+        return InputEncoding::kUtf8;
+    if (name == "utf-16" || name == "utf16" || name == "utf-16le" || name == "utf16le")
+        return InputEncoding::kUtf16;
+    if (name == "cp1252" || name == "windows-1252")
+        return InputEncoding::kCp1252;
+    return std::nullopt;
+}
+
 std::optional<char> DelimiterNamed(std::string_view given) {
+    // The names work in every shell: cmd.exe keeps quotes in the argument, sh ends the command
+    // at a bare ';'.
     if (given == "," || given == ";" || given == "\t")
         return given[0];
     const std::string name = Lowercase(given);
+    if (name == "comma")
+        return ',';
+    if (name == "semicolon")
+        return ';';
     if (name == "tab" || name == "\\t")
         return '\t';
     return std::nullopt;
@@ -140,6 +174,27 @@ std::optional<int> ParseInteger(std::string_view text, int least, int most) {
     return value;
 }
 
+// A label size: a stock's name, or "100x70mm", "4x3in" (width across the print head first).
+std::optional<std::pair<double, double>> LabelSize(std::string_view text) {
+    for (const itf::ZplStock& stock : itf::kZplStocks) {
+        if (text == stock.id)
+            return std::pair{stock.widthMm, stock.lengthMm};
+    }
+    const bool inches = text.ends_with("in");
+    if (!inches && !text.ends_with("mm"))
+        return std::nullopt;
+    text.remove_suffix(2);
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const double unit = inches ? 25.4 : 1;
+    const auto width = ParseNumber(text.substr(0, x), 1 / unit, 2000 / unit);
+    const auto length = ParseNumber(text.substr(x + 1), 1 / unit, 2000 / unit);
+    if (!width || !length)
+        return std::nullopt;
+    return std::pair{*width * unit, *length * unit};
+}
+
 // The range of a number for a message, like "from 0.05 to 10".
 std::string Range(double least, double most) {
     const auto text = [](double v) {
@@ -171,6 +226,7 @@ constexpr OptionName kOptionNames[] = {
     {"--indicator", 0, true},
     {"--with-digits", 0, false},
     {"--encoding", 0, true},
+    {"--input-encoding", 0, true},
     {"--input", 0, true},
     {"--output", 'o', true},
     {"--trim", 0, false},
@@ -180,6 +236,7 @@ constexpr OptionName kOptionNames[] = {
     {"--delimiter", 0, true},
     {"--svg", 0, true},
     {"--png", 0, true},
+    {"--image-names", 0, true},
     {"--x-mm", 0, true},
     {"--height-mm", 0, true},
     {"--bearer", 0, false},
@@ -191,6 +248,8 @@ constexpr OptionName kOptionNames[] = {
     {"--bwr", 0, true},
     {"--bwr-mm", 0, true},
     {"--depth", 0, true},
+    {"--zpl", 0, true},
+    {"--label-size", 0, true},
     {"--help", 'h', false},
     {"--version", 'V', false},
 };
@@ -223,6 +282,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     bool optionsEnded = false;
     bool dpiGiven = false;
     bool depthGiven = false;
+    bool labelSizeGiven = false;
     bool columnSet = false;
     bool delimiterSet = false;
     bool standardInputArgument = false;
@@ -337,10 +397,19 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
                             ": use utf-8, utf-16le or cp1252");
             }
             o.encoding = *encoding;
+            o.encodingGiven = true;
+        } else if (name == "--input-encoding") {
+            const auto encoding = InputEncodingNamed(value);
+            if (!encoding) {
+                return fail("unknown input encoding " + Quoted(value) +
+                            ": use auto, utf-8, utf-16 or cp1252");
+            }
+            o.inputEncoding = *encoding;
         } else if (name == "--delimiter") {
             const auto delimiter = DelimiterNamed(value);
             if (!delimiter)
-                return fail("--delimiter takes , ; or tab; got " + Quoted(value));
+                return fail("--delimiter takes comma, semicolon or tab (or , ;); got " +
+                            Quoted(value));
             o.delimiter = *delimiter;
             delimiterSet = true;
         } else if (name == "--column") {
@@ -373,6 +442,26 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             if (value.empty())
                 return fail("--png needs a file or folder name");
             o.pngPath = std::string(value);
+        } else if (name == "--zpl") {
+            if (value.empty())
+                return fail("--zpl needs a file or folder name");
+            o.zplPath = std::string(value);
+        } else if (name == "--label-size") {
+            const auto size = LabelSize(value);
+            if (!size) {
+                return fail(
+                    "--label-size takes 4x6in, 4x2in, 100x150mm, 100x50mm or a size like "
+                    "100x70mm or 4x3in (1 to 2000 mm each way); got " +
+                    Quoted(value));
+            }
+            o.labelWidthMm = size->first;
+            o.labelLengthMm = size->second;
+            labelSizeGiven = true;
+        } else if (name == "--image-names") {
+            if (value != "line" && value != "digits")
+                return fail("--image-names takes line or digits; got " + Quoted(value));
+            o.imageNames = value == "line" ? ImageNames::kLine : ImageNames::kDigits;
+            o.imageNamesGiven = true;
         } else if (name == "--x-mm") {
             const auto mm = ParseNumber(value, kMinModuleMm, kMaxModuleMm);
             if (!mm) {
@@ -437,7 +526,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (o.inputPath && !o.codes.empty()) {
         return fail("give DIGITS arguments or --input FILE, not both");
     }
-    if (!o.svgPath && !o.pngPath) {
+    if (!o.svgPath && !o.pngPath && !o.zplPath) {
         const char* option = o.bearer           ? "--bearer"
                              : o.text           ? "--text"
                              : o.moduleGiven    ? "--x-mm"
@@ -448,11 +537,28 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
                              : o.barReductionMm ? "--bwr-mm"
                                                 : nullptr;
         if (option)
-            return fail(std::string(option) + " is for the image: add --svg PATH or --png PATH");
+            return fail(std::string(option) +
+                        " is for the image: add --svg PATH, --png PATH or --zpl PATH");
     }
-    if (!o.pngPath && (dpiGiven || depthGiven || o.barReductionDots)) {
-        const char* option = dpiGiven ? "--dpi" : depthGiven ? "--depth" : "--bwr";
-        return fail(std::string(option) + " is for the PNG image: add --png PATH" +
+    if (!o.svgPath && !o.pngPath && !o.zplPath && o.imageNamesGiven)
+        return fail("--image-names is for the image: add --svg PATH, --png PATH or --zpl PATH");
+    if (!o.zplPath && labelSizeGiven)
+        return fail("--label-size is for the ZPL labels: add --zpl PATH");
+    if (o.zplPath && !dpiGiven) {
+        return fail(
+            "--zpl needs --dpi 203, 300 or 600: the printer's own resolution, as the label is "
+            "drawn in its dots");
+    }
+    if (o.zplPath && !itf::IsZplDpi(o.dpi)) {
+        return fail("--zpl is for printers of 203, 300 or 600 dpi, not " + std::to_string(o.dpi) +
+                    ": give the printer's own resolution");
+    }
+    if (!o.pngPath && depthGiven)
+        return fail("--depth is for the PNG image: add --png PATH");
+    if (!o.pngPath && !o.zplPath && (dpiGiven || o.barReductionDots)) {
+        const char* option = dpiGiven ? "--dpi" : "--bwr";
+        return fail(std::string(option) +
+                    " is for the PNG image or the ZPL label: add --png PATH or --zpl PATH" +
                     (o.barReductionDots ? " (or give --bwr-mm for the SVG)" : ""));
     }
     if (o.barReductionDots && o.barReductionMm) {
@@ -470,17 +576,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             return fail(
                 "--csv writes the digits encoded as a column of their own: leave out "
                 "--with-digits");
-        if (o.encoding == Encoding::kUtf16Le) {
-            return fail(
-                "--csv writes the rows in the bytes they came in: use --encoding utf-8 or "
-                "cp1252");
-        }
         if (!o.columnName.empty())
             o.header = true;
         if (o.columnNumber == 0 && o.columnName.empty())
             o.columnNumber = 1;
     }
-    if (o.svgPath || o.pngPath) {
+    if (o.svgPath || o.pngPath || o.zplPath) {
         parsed.images = ResolveImageSettings(o);
         if (!parsed.images.error.empty())
             return fail(parsed.images.error);

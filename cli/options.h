@@ -33,11 +33,16 @@ inline constexpr int kMinDpi = 72, kMaxDpi = 2400, kDefaultDpi = 300;
 // The name that stands for standard input (--input, or a lone argument) and standard output.
 inline constexpr std::string_view kStandardStream = "-";
 
+// What an image in a folder is named after: its line (000017.svg) or its digits.
+enum class ImageNames { kLine, kDigits };
+
 struct Options {
     Mode mode = Mode::kPlain;
     std::optional<int> indicator;  // --indicator, with --gtin only
     bool withDigits = false;       // each line the digits encoded, a tab and the code string
     Encoding encoding = Encoding::kUtf8;
+    bool encodingGiven = false;  // --encoding, else a CSV is written in the input's
+    InputEncoding inputEncoding = InputEncoding::kAuto;
     std::optional<std::string> inputPath;   // "-" for standard input
     std::optional<std::string> outputPath;  // "-" for standard output
     bool trim = false;                      // spaces and tabs around the digits dropped
@@ -46,9 +51,15 @@ struct Options {
     std::size_t columnNumber = 0;  // from 1; 0 when the column is named
     std::string columnName;        // the column's name in the header row
     bool header = false;           // the first row names the columns (always with a name)
-    char delimiter = ',';
+    char delimiter = '\0';         // 0: found from the first row (see DetectDelimiter)
     std::optional<std::string> svgPath;
     std::optional<std::string> pngPath;
+    std::optional<std::string> zplPath;
+    // --label-size: the ZPL label stock, across the print head and along the feed.
+    double labelWidthMm = 101.6;
+    double labelLengthMm = 152.4;
+    ImageNames imageNames = ImageNames::kLine;
+    bool imageNamesGiven = false;
     double moduleMm = kDefaultModuleMm;
     bool moduleGiven = false;           // --x-mm, else the mode's default
     std::optional<double> barHeightMm;  // --height-mm

@@ -25,6 +25,8 @@ test_packages=(
     # The spreadsheet database driver that Writer's mail merge reads the workbooks with
     # (tests/spreadsheet/test_mail_merge.py); python3-numpy for the print test's rasters.
     libreoffice-base-drivers python3-numpy
+    # Calc driven through its API, to print the cells a user selects (tests/spreadsheet).
+    python3-uno
     # The manual page's checks (groff, man) and the setup program's French pages (the fr_FR
     # locale's sources, compiled by the test with localedef).
     groff-base man-db locales
@@ -37,6 +39,8 @@ test_packages=(
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(
     nsis python3 python3-fonttools python3-pefile
+    # The manual as HTML (packaging/make_manual.py).
+    python3-markdown
     # The label page and the JavaScript package in web/ (preset wasm).
     emscripten node-acorn
 )

@@ -18,6 +18,7 @@ import {
 
 import { kMaxLabels, kMaxRows, quoted, textProblem } from './checks.js';
 import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
+import { printLayout, printerOf } from './printer.js';
 import { customSheet, sheetById } from './sheets.js';
 
 const kPointsPerMm = 72 / 25.4;
@@ -39,7 +40,12 @@ function resolveSheet(sheet) {
     throw new TypeError('sheet: give the id of a label sheet or its dimensions');
 }
 
-function symbolSize(moduleMm) {
+// The symbol's size in mm: exact, or in the whole dots of a printer with a dpi.
+function symbolSize(moduleMm, printer, gs1Limits) {
+    if (printer.dpi !== 'any') {
+        const p = printLayout(kSizingDigits, moduleMm, printer, gs1Limits);
+        return { width: (p.width * 25.4) / p.dpi, height: (p.height * 25.4) / p.dpi };
+    }
     const layout = layOutSymbol(kSizingDigits, { moduleMm });
     return { width: layout.width * moduleMm, height: layout.height * moduleMm };
 }
@@ -49,10 +55,12 @@ const mm = (value) => value.toFixed(1).replace(/\.0$/, '');
 /**
  * Checks that an ITF-14 at `moduleMm` fits the labels of `sheet`: returns its size in mm, or
  * throws a RangeError that says which modules fit. A module under GS1's minimum is refused
- * unless `gs1Limits` is false.
+ * unless `gs1Limits` is false. With a `printer` that has a dpi, the size is the one printed
+ * there, the module in whole dots.
  */
-export function checkModule(sheet, moduleMm, { gs1Limits = true } = {}) {
+export function checkModule(sheet, moduleMm, { gs1Limits = true, printer } = {}) {
     const s = resolveSheet(sheet);
+    const p = printerOf(printer);
     if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${quoted(gs1Limits)}`);
     const { most } = kModuleRangeMm;
     const least = gs1Limits ? kModuleRangeMm.least : kModuleRangeMm.leastWithoutGs1Limits;
@@ -62,11 +70,11 @@ export function checkModule(sheet, moduleMm, { gs1Limits = true } = {}) {
     if (typeof moduleMm !== 'number' || !(moduleMm >= least && moduleMm <= most)) {
         throw new RangeError(`the module is ${least} to ${most} mm, not ${quoted(moduleMm)}`);
     }
-    const size = symbolSize(moduleMm);
+    const size = symbolSize(moduleMm, p, gs1Limits);
     if (size.width <= s.labelWidth && size.height <= s.labelHeight) return size;
     let largest = 0;
     for (let m = Math.round(most * 1000); m >= Math.round(least * 1000); m -= 1) {
-        const trial = symbolSize(m / 1000);
+        const trial = symbolSize(m / 1000, p, gs1Limits);
         if (trial.width <= s.labelWidth && trial.height <= s.labelHeight) {
             largest = m / 1000;
             break;
@@ -174,17 +182,47 @@ function drawLabel(page, digitNames, layout, originMm, pageHeightMm) {
     page.pushOperators(...ops);
 }
 
+// A label on the printer's dot grid, its symbol's top left corner at dot `origin` of the page
+// (counted from its top left corner). Each box is drawn a quarter of a dot inside its dots on
+// every edge: a RIP that paints every pixel a fill touches and a renderer that paints every pixel
+// whose centre it covers then both paint exactly its dots.
+function drawPrintedLabel(page, digitNames, p, origin, pageHeightPt) {
+    const k = 72 / p.dpi;
+    const ops = [pushGraphicsState(), setFillingGrayscaleColor(0)];
+    for (const b of [...p.bars, ...p.bearers]) {
+        const left = origin.x + b.left + 0.25;
+        const bottom = origin.y + b.bottom - 0.25;
+        ops.push(rectangle(left * k, pageHeightPt - bottom * k, (b.right - b.left - 0.5) * k, (b.bottom - b.top - 0.5) * k));
+    }
+    ops.push(fill());
+    const dots = p.dotsPerModule;
+    const scale = p.digitScale * dots * k;
+    for (const d of p.digits) {
+        ops.push(
+            pushGraphicsState(),
+            concatTransformationMatrix(scale, 0, 0, scale, (origin.x + d.x * dots) * k, pageHeightPt - (origin.y + d.baseline * dots) * k),
+            drawObject(digitNames[d.digit]),
+            popGraphicsState(),
+        );
+    }
+    ops.push(popGraphicsState());
+    page.pushOperators(...ops);
+}
+
 /**
  * A PDF of ITF-14 labels on `sheet` (an id of `sheets`, or a custom sheet's dimensions), one label
  * for each accepted row of `gtins`, from label position `firstLabel` (1 = top left) of the first
  * sheet on. Resolves to `{ pdf, refused, labels, blank, sheets }`: the PDF's bytes, the refused
  * rows `{ row, column, reason }`, the rows labelled `{ row, gtin14 }` in sheet order, the count of
  * blank rows and of sheets. Throws a RangeError for a sheet, module or position that cannot be used;
- * a module under GS1's 0.495 mm is one, unless `gs1Limits` is false.
+ * a module under GS1's 0.495 mm is one, unless `gs1Limits` is false. `printer` ({ dpi,
+ * barReductionDots }, see printerOf) puts every edge on the dot grid of a printer of that dpi
+ * printing the page at 100 %, the module in whole dots; without it the geometry is exact.
  */
-export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels' }) {
+export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels', printer }) {
     const s = resolveSheet(sheet);
-    const size = checkModule(s, moduleMm, { gs1Limits });
+    const p = printerOf(printer);
+    const size = checkModule(s, moduleMm, { gs1Limits, printer: p });
     const perSheet = s.columns * s.rows;
     if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
         throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${quoted(firstLabel)}`);
@@ -206,10 +244,14 @@ export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual
             const page = doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
             pages.push({ page, digitNames: forms.map((ref, d) => page.node.newXObject(`D${d}`, ref)) });
         }
-        const layout = layOutSymbol(gtin14, { moduleMm });
         const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + (s.labelHeight - size.height) / 2 };
         const { page, digitNames } = pages[place.page];
-        drawLabel(page, digitNames, layout, origin, s.pageHeight);
+        if (p.dpi === 'any') {
+            drawLabel(page, digitNames, layOutSymbol(gtin14, { moduleMm }), origin, s.pageHeight);
+        } else {
+            const dot = (mm) => Math.round((mm * p.dpi) / 25.4);
+            drawPrintedLabel(page, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
+        }
     });
     if (pages.length === 0) doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
     const pdf = await doc.save({ useObjectStreams: true });
