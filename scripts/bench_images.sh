@@ -81,15 +81,28 @@ hyperfine --style none --warmup 0 --runs 3 --export-json "$work/svg.json" \
     -n zint "zint -b 89 --batch --filetype=SVG -o 'zout/~~~~~~.svg' -i gtin13-1e5.txt > /dev/null"
 read -r ours theirs < <(medians "$work/svg.json")
 python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print("user / system time: itfcode %.2f / %.2f s, zint %.2f / %.2f s" % (r[0]["user"], r[0]["system"], r[1]["user"], r[1]["system"]))' "$work/svg.json"
-echo "itfcode ${ours} s ($(describe out/000001.svg) each), zint ${theirs} s: zint takes $(ratio "$theirs" "$ours")x itfcode's time; $(footprint "$itfcode" --itf14 --input gtin13-1e5.txt --svg out/)"
+mem=$(footprint "$itfcode" --itf14 --input gtin13-1e5.txt --svg out/)
+echo "itfcode ${ours} s ($(describe out/000001.svg) each), zint ${theirs} s: zint takes $(ratio "$theirs" "$ours")x itfcode's time; itfcode: $mem"
 
-echo "== instructions an image (callgrind, 100 images, the program's start included)"
-for args in "--svg out/" "--png out/ --dpi 203 --depth 1" "--png out/ --dpi 203 --depth 8" \
-    "--png out/ --dpi 600 --depth 1" "--png out/ --dpi 600 --depth 8"; do
-    rm -rf out
-    # shellcheck disable=SC2086
-    valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$itfcode" --itf14 \
-        --input gtin13-100.txt $args > /dev/null 2> "$work/cg.err"
-    total=$(sed -n 's/^summary: //p' "$work/cg.out")
-    printf '%-32s %12s instructions an image\n' "$args" "$((total / 100))"
+echo "== instructions an image, itfcode and zint (callgrind, 100 images, the programs' start included)"
+count() {  # instructions of a command, over 100
+    valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" > /dev/null 2> "$work/cg.err"
+    echo $(( $(sed -n 's/^summary: //p' "$work/cg.out") / 100 ))
+}
+printf '%-22s %14s %14s %8s\n' "Image" "itfcode" "zint" "zint/us"
+for kind in "svg" "png 203 1" "png 203 8" "png 600 1" "png 600 8"; do
+    read -r format dpi depth <<< "$kind"
+    rm -rf out zout && mkdir zout
+    if [ "$format" = svg ]; then
+        ours=$(count "$itfcode" --itf14 --input gtin13-100.txt --svg out/)
+        theirs=$(count zint -b 89 --batch --filetype=SVG -o 'zout/~~~~~~.svg' -i gtin13-100.txt)
+        name="SVG"
+    else
+        case $dpi in 203) scale=2 ;; 600) scale=6 ;; esac
+        ours=$(count "$itfcode" --itf14 --input gtin13-100.txt --png out/ --dpi "$dpi" --depth "$depth")
+        theirs=$(count zint -b 89 --batch --scale=$scale --height=63.5 --filetype=PNG \
+            -o 'zout/~~~~~~.png' -i gtin13-100.txt)
+        name="PNG $dpi dpi, $depth bit"
+    fi
+    printf '%-22s %14s %14s %7sx\n' "$name" "$ours" "$theirs" "$(ratio "$theirs" "$ours")"
 done
