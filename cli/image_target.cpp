@@ -214,7 +214,7 @@ std::optional<std::string> ImageTarget::TakeLock() {
     std::string lock = path_;
     if (!EndsInSeparator(lock))
         lock += '/';
-    lock += ".itfcode-" + extension_ + ".lock";
+    lock += LockName();
     const platform::FileResult error = platform::WriteNewFile(lock, LockText());
     if (!error) {
         held_->lock = lock;
@@ -269,6 +269,21 @@ std::optional<std::string> ImageTarget::PrepareFile() {
     if (auto error = CreateScratch(probe, path_, name))
         return "cannot write " + Quoted(path_) + ": " + error->reason;
     return std::nullopt;
+}
+
+std::string ImageTarget::LockName() const { return ".itfcode-" + extension_ + ".lock"; }
+
+bool ImageTarget::MakesName(const std::string& path) const {
+    if (!folder_ || EndsInSeparator(path))
+        return false;
+    const std::string parent = ParentOf(path);
+    if (!platform::SameFolder(platform::IdOfFolder(parent.empty() ? "." : parent),
+                              platform::IdOfFolder(path_)))
+        return false;
+    const std::string name = path.substr(ParentOf(path).size());
+    std::string_view last = name;
+    while (!last.empty() && IsPathSeparator(last.front())) last.remove_prefix(1);
+    return IsImageName(last, extension_, names_) || platform::SameName(last, LockName());
 }
 
 std::string ImageTarget::FileFor(std::size_t number, std::string_view digits) const {

@@ -68,6 +68,10 @@ class ImageTarget {
     // Puts the one file that holds all codes in place; returns why it could not be, if so.
     std::optional<std::string> Finish();
 
+    // Whether `path` is a name this folder target gives a file of its own: an image of its
+    // kind or its lock. Known after Prepare().
+    bool MakesName(const std::string& path) const;
+
     bool IsFolder() const { return folder_; }
     const std::string& Path() const { return path_; }
     const std::string& Option() const { return option_; }
@@ -81,6 +85,7 @@ class ImageTarget {
         void ReleaseLock();
     };
 
+    std::string LockName() const;
     std::string FileFor(std::size_t number, std::string_view digits) const;
     std::optional<std::string> PrepareFolder();
     std::optional<std::string> PrepareFile();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "code_writer.h"
@@ -170,6 +171,25 @@ int Run(std::span<const std::string> args) {
         }
         if (auto error = RefuseSharedFiles(in, outputs))
             return UsageError(*error);
+        // A file named as an image of a folder target, or as its lock, would be replaced by that
+        // image, or removed with the lock at the end.
+        std::vector<std::pair<std::string, std::string>> files;  // path, name in messages
+        if (!toStandardOutput)
+            files.emplace_back(*options.outputPath, "-o " + Quoted(outputName));
+        for (const ImageTarget& target : images) {
+            if (!target.IsFolder())
+                files.emplace_back(target.Path(), target.Option() + " " + Quoted(target.Path()));
+        }
+        for (const auto& [path, name] : files) {
+            for (const ImageTarget& folder : images) {
+                if (folder.MakesName(path)) {
+                    return UsageError(name + " is a name of a file that " + folder.Option() + " " +
+                                      Quoted(folder.Path()) +
+                                      " makes (an image or its lock): give each output a "
+                                      "file of its own");
+                }
+            }
+        }
     }
     File outputFile;
     if (!toStandardOutput) {

@@ -41,6 +41,8 @@ def reason(text):
 VICTIM = b"a file outside the image folder"
 LOCK_IN_USE = ("is in use by another run of itfcode%s: if no run writes there any more (one was "
                "stopped before it could clean up), delete %s and try again")
+MADE_THERE = "is a name of a file that"
+OWN_FILE = "makes (an image or its lock): give each output a file of its own"
 SAME_FILE = "%s is the same file as %s: give each output a file of its own"
 DEVICE = ("names a device, not a file (NUL, CON, PRN, AUX, COM1-9 and LPT1-9 are devices on "
           "Windows, with any extension): name another")
@@ -234,6 +236,24 @@ CASES = {
     "one file under two names, by a second (hard) link": (
         {"a.svg": OLD, "b.png": hard_link("a.svg")}, ["--svg", "a.svg", "--png", "b.png", "12"],
         b"", usage(SAME_FILE % ("--png 'b.png'", "--svg 'a.svg'")), {"a.svg": OLD}),
+    # A file named as the images of a folder target, or as its lock, would be replaced by one,
+    # or removed with the lock when the run ends.
+    "a one-file image named as an image of the folder": (
+        {}, ["--png", "d/000001.svg", "--svg", "d/", "12"], b"",
+        usage("--png 'd/000001.svg' %s --svg 'd/' %s" % (MADE_THERE, OWN_FILE)), {"d": None}),
+    "the text output named as the lock of the folder": (
+        {"d": None}, ["--svg", "d", "-o", "d/.itfcode-svg.lock", "12"], b"",
+        usage("-o 'd/.itfcode-svg.lock' %s --svg 'd' %s" % (MADE_THERE, OWN_FILE)),
+        {"d": "folder", "d/.itfcode-svg.lock": None}),
+    "an image file named as the lock, by another spelling of the folder": (
+        {"d": None, "d/sub": None}, ["--svg", "d/./", "--png", "d/sub/../.itfcode-svg.lock", "12"], b"",
+        usage("--png 'd/sub/../.itfcode-svg.lock' %s --svg 'd/./' %s" % (MADE_THERE, OWN_FILE)),
+        {"d": "folder", "d/.itfcode-svg.lock": None}),
+    "names of the folder's images by digits, and of another kind, are free": (
+        {"d": None}, ["--svg", "d/", "--image-names", "digits", "--png", "d/12.png",
+                      "-o", "d/12.txt", "12"], b"",
+        {"stdout": b"", "stderr": "itfcode: the PNG's module .*\n", "status": 0},
+        {"d/12.svg": "svg", "d/12.png": "png", "d/12.txt": "É-Ê\n".encode()}),
     "the input as the text output, by another name": (
         {"codes.txt": b"12\n"}, ["--input", "codes.txt", "-o", "./codes.txt"], b"",
         usage("codes.txt: input file is output file"), {"codes.txt": b"12\n"}),
