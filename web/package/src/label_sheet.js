@@ -1,20 +1,7 @@
 // Sheets of ITF-14 labels as a PDF: every accepted row gets one label, in order, from the chosen
 // first label on; the symbol is centred in its label at its exact size, the bars and the frame as
 // filled rectangles and the clear text as the OCR-B outlines, all from the encoder's layout.
-import {
-    PDFDocument,
-    appendBezierCurve,
-    closePath,
-    concatTransformationMatrix,
-    drawObject,
-    fill,
-    lineTo,
-    moveTo,
-    popGraphicsState,
-    pushGraphicsState,
-    rectangle,
-    setFillingGrayscaleColor,
-} from 'pdf-lib';
+import { PDFDocument, PDFName, appendBezierCurve, closePath, fill, lineTo, moveTo } from 'pdf-lib';
 
 import { kMaxLabels, kMaxRows, quoted, textProblem } from './checks.js';
 import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
@@ -161,52 +148,75 @@ function digitForms(doc) {
     return forms;
 }
 
-function drawLabel(page, digitNames, layout, originMm, pageHeightMm) {
+// A page's content stream written as ASCII bytes into one buffer kept from page to page, so that
+// a sheet of labels makes no text to collect. Numbers get at most five decimals (a 30,000th of a
+// dot at 600 dpi), no trailing zeros.
+class Content {
+    bytes = new Uint8Array(1 << 16);
+    length = 0;
+
+    text(text) {
+        if (this.length + text.length > this.bytes.length) {
+            const grown = new Uint8Array(Math.max(2 * this.bytes.length, this.length + text.length));
+            grown.set(this.bytes.subarray(0, this.length));
+            this.bytes = grown;
+        }
+        for (let i = 0; i < text.length; ++i) this.bytes[this.length++] = text.charCodeAt(i);
+    }
+
+    number(value) {
+        const text = value.toFixed(5);
+        let end = text.length;
+        while (text[end - 1] === '0') end -= 1;
+        if (text[end - 1] === '.') end -= 1;
+        this.text(end === 2 && text.startsWith('-0') ? '0 ' : `${text.slice(0, end)} `);
+    }
+
+    // The bytes so far, and the buffer emptied for the next page.
+    take() {
+        const taken = this.bytes.subarray(0, this.length);
+        this.length = 0;
+        return taken;
+    }
+}
+
+// One label's drawing: the bars and the frame as one filled path of rectangles `[x, y, width,
+// height]` in points, then each digit's form placed with a matrix.
+function labelContent(out, rects, digits, digitNames) {
+    out.text('q 0 g\n');
+    for (const rect of rects) {
+        for (const v of rect) out.number(v);
+        out.text('re\n');
+    }
+    out.text('f\n');
+    for (const { digit, scale, x, y } of digits) {
+        out.text('q ');
+        for (const v of [scale, 0, 0, scale, x, y]) out.number(v);
+        out.text(`cm ${digitNames[digit]} Do Q\n`);
+    }
+    out.text('Q\n');
+}
+
+function drawLabel(out, digitNames, layout, originMm, pageHeightMm) {
     const m = layout.moduleMm;
     const k = kPointsPerMm;
-    const ops = [pushGraphicsState(), setFillingGrayscaleColor(0)];
-    for (const r of [...layout.bars, ...layout.bearers]) {
-        ops.push(rectangle((originMm.x + r.x * m) * k, (pageHeightMm - originMm.y - (r.y + r.height) * m) * k, r.width * m * k, r.height * m * k));
-    }
-    ops.push(fill());
+    const rects = [...layout.bars, ...layout.bearers].map((r) => [(originMm.x + r.x * m) * k, (pageHeightMm - originMm.y - (r.y + r.height) * m) * k, r.width * m * k, r.height * m * k]);
     const scale = layout.digitScale * m * k;
-    for (const d of layout.digits) {
-        ops.push(
-            pushGraphicsState(),
-            concatTransformationMatrix(scale, 0, 0, scale, (originMm.x + d.x * m) * k, (pageHeightMm - originMm.y - d.baseline * m) * k),
-            drawObject(digitNames[d.digit]),
-            popGraphicsState(),
-        );
-    }
-    ops.push(popGraphicsState());
-    page.pushOperators(...ops);
+    const digits = layout.digits.map((d) => ({ digit: d.digit, scale, x: (originMm.x + d.x * m) * k, y: (pageHeightMm - originMm.y - d.baseline * m) * k }));
+    labelContent(out, rects, digits, digitNames);
 }
 
 // A label on the printer's dot grid, its symbol's top left corner at dot `origin` of the page
 // (counted from its top left corner). Each box is drawn a quarter of a dot inside its dots on
 // every edge: a RIP that paints every pixel a fill touches and a renderer that paints every pixel
 // whose centre it covers then both paint exactly its dots.
-function drawPrintedLabel(page, digitNames, p, origin, pageHeightPt) {
+function drawPrintedLabel(out, digitNames, p, origin, pageHeightPt) {
     const k = 72 / p.dpi;
-    const ops = [pushGraphicsState(), setFillingGrayscaleColor(0)];
-    for (const b of [...p.bars, ...p.bearers]) {
-        const left = origin.x + b.left + 0.25;
-        const bottom = origin.y + b.bottom - 0.25;
-        ops.push(rectangle(left * k, pageHeightPt - bottom * k, (b.right - b.left - 0.5) * k, (b.bottom - b.top - 0.5) * k));
-    }
-    ops.push(fill());
+    const rects = [...p.bars, ...p.bearers].map((b) => [(origin.x + b.left + 0.25) * k, pageHeightPt - (origin.y + b.bottom - 0.25) * k, (b.right - b.left - 0.5) * k, (b.bottom - b.top - 0.5) * k]);
     const dots = p.dotsPerModule;
     const scale = p.digitScale * dots * k;
-    for (const d of p.digits) {
-        ops.push(
-            pushGraphicsState(),
-            concatTransformationMatrix(scale, 0, 0, scale, (origin.x + d.x * dots) * k, pageHeightPt - (origin.y + d.baseline * dots) * k),
-            drawObject(digitNames[d.digit]),
-            popGraphicsState(),
-        );
-    }
-    ops.push(popGraphicsState());
-    page.pushOperators(...ops);
+    const digits = p.digits.map((d) => ({ digit: d.digit, scale, x: (origin.x + d.x * dots) * k, y: pageHeightPt - (origin.y + d.baseline * dots) * k }));
+    labelContent(out, rects, digits, digitNames);
 }
 
 /**
@@ -236,24 +246,36 @@ export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual
     doc.setTitle(title);
     doc.setProducer('Barlab ITF label sheets');
     doc.setCreator('Barlab ITF label sheets');
-    const forms = digitForms(doc);
-    const pages = [];
+    // The digits' forms as /D0 to /D9, in one resources dictionary that every page shares.
+    const resources = doc.context.register(doc.context.obj({ XObject: Object.fromEntries(digitForms(doc).map((ref, d) => [`D${d}`, ref])) }));
+    const digitNames = Array.from({ length: 10 }, (_, d) => `/D${d}`);
+    // One content stream a page, compressed as soon as the page is full: the labels of the
+    // pages before it are then bytes, not objects.
+    let pages = 0;
+    let current = null;
+    const content = new Content();
+    const finishPage = () => {
+        if (current) current.page.node.set(PDFName.of('Contents'), doc.context.register(doc.context.flateStream(content.take())));
+    };
     labels.forEach(({ gtin14 }, i) => {
         const place = labelPlace(s, firstLabel - 1 + i);
-        while (place.page >= pages.length) {
+        while (place.page >= pages) {
+            finishPage();
             const page = doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
-            pages.push({ page, digitNames: forms.map((ref, d) => page.node.newXObject(`D${d}`, ref)) });
+            page.node.set(PDFName.of('Resources'), resources);
+            current = { page };
+            pages += 1;
         }
         const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + (s.labelHeight - size.height) / 2 };
-        const { page, digitNames } = pages[place.page];
         if (p.dpi === 'any') {
-            drawLabel(page, digitNames, layOutSymbol(gtin14, { moduleMm }), origin, s.pageHeight);
+            drawLabel(content, digitNames, layOutSymbol(gtin14, { moduleMm }), origin, s.pageHeight);
         } else {
             const dot = (mm) => Math.round((mm * p.dpi) / 25.4);
-            drawPrintedLabel(page, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
+            drawPrintedLabel(content, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
         }
     });
-    if (pages.length === 0) doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
+    finishPage();
+    if (pages === 0) doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
     const pdf = await doc.save({ useObjectStreams: true });
-    return { pdf, refused, labels, blank, sheets: Math.max(pages.length, 1) };
+    return { pdf, refused, labels, blank, sheets: Math.max(pages, 1) };
 }
