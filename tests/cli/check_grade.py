@@ -79,6 +79,26 @@ def check_clean(program, work):
                    r.get("symbolGrade", r))
 
 
+def check_digits_not_a_gtin14(program, work):
+    """A clean print grades A but fails GS1 when its digits are not an ITF-14's GTIN-14."""
+    cases = [
+        ("04006381333932", "check digit '2' of the GTIN-14 is wrong, expected '1'"),
+        ("123456", "6 digits, not the 14 of a GTIN-14"),
+    ]
+    for code, why in cases:
+        name = "not-gtin-%s.png" % code
+        r = program.run(["--png", name, "--bearer", "--text", "--x-mm", "0.5", "--dpi", "300",
+                         "--depth", "8", "--height-mm", "32", code], work)
+        assert r.returncode == 0, r.stderr
+        status, result = program.grade(name, work)
+        expect(status == 1 and result.get("symbolGrade") == 4.0 and result["digits"] == code
+               and not result["gs1Pass"] and result.get("notGtin14") == why,
+               "%s grades 4.0 and fails GS1: %s" % (code, why), result)
+        text = program.run(["grade", name], work).stdout.decode()
+        expect("and a GTIN-14 in its digits: FAIL (%s)" % why in text,
+               "  the text verdict names why", text[-400:])
+
+
 def base_pixels(program, work, dpi=300):
     path = draw(program, work, "base-%d.png" % dpi, dpi, ["--no-text"])
     return numpy.asarray(Image.open(path).convert("L")).astype(float)
@@ -220,6 +240,7 @@ def main():
     program = Program(args.program, args.runner)
     with tempfile.TemporaryDirectory() as work:
         check_clean(program, work)
+        check_digits_not_a_gtin14(program, work)
         check_known_values(program, work)
         check_degradation(program, work, args.table)
         check_report_and_usage(program, work)
