@@ -14,6 +14,7 @@ Usage: check_grade.py [--runner WINE] PROGRAM [--table]
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -97,6 +98,21 @@ def check_digits_not_a_gtin14(program, work):
         text = program.run(["grade", name], work).stdout.decode()
         expect("and a GTIN-14 in its digits: FAIL (%s)" % why in text,
                "  the text verdict names why", text[-400:])
+
+
+def check_json_of_any_name(program, work):
+    """--json is UTF-8 JSON whatever bytes the file's name holds."""
+    if len(program.command) > 1:
+        return  # under Wine: Windows names are Unicode
+    name = os.path.join(work.encode(), b"scan\xff.png")
+    shutil.copy(draw(program, work, "any-name.png", 300), name)
+    r = program.run(["grade", "--json", name], work)
+    try:
+        result = json.loads(r.stdout.decode("utf-8"))
+    except ValueError as error:
+        result = error
+    expect(isinstance(result, dict) and result["input"].endswith("scan\ufffd.png")
+           and result["gs1Pass"], "--json of a name that is not UTF-8 is UTF-8 JSON", result)
 
 
 def base_pixels(program, work, dpi=300):
@@ -241,6 +257,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         check_clean(program, work)
         check_digits_not_a_gtin14(program, work)
+        check_json_of_any_name(program, work)
         check_known_values(program, work)
         check_degradation(program, work, args.table)
         check_report_and_usage(program, work)
