@@ -234,6 +234,7 @@ class LabelPage(unittest.TestCase):
         ("unite-carton.csv", ";", ["Article", "EAN unité", "GTIN carton"], "GTIN carton", "EAN unité"),
         ("ean-dun.csv", ",", ["EAN", "DUN-14", "Description"], "DUN-14", "EAN"),
         ("uvc-colis.xlsx", None, ["Réf.", "UVC", "Colis", "Poids"], "Colis", "UVC"),
+        ("ean13-ean14.csv", ";", ["Code article", "EAN-13", "EAN-14"], "EAN-14", "EAN-13"),
     ]
 
     @classmethod
@@ -315,6 +316,11 @@ class LabelPage(unittest.TestCase):
                 f.write(f"Item {i},{body}{digit}\n")
         jobs.append(dict(name="million", file=str(million), sheet="avery-l7165", lang="en",
                          pdf=str(OUT / "million.pdf")))
+        # One row more than the page checks (blank, to keep the file small).
+        over = OUT / "over-million.csv"
+        over.write_text("GTIN\n" + "\n" * 1_000_001)
+        jobs.append(dict(name="over-million", file=str(over), sheet="avery-l7165", lang="fr",
+                         pdf=str(OUT / "over-million.pdf")))
 
     def test_no_page_errors(self):
         for name, result in self.results.items():
@@ -501,6 +507,7 @@ class LabelPage(unittest.TestCase):
                 self.assertEqual(opened["candidates"][1][1], ", ".join(units))
                 self.assertIn("GTIN-14s (14 digits, check digit right)", opened["candidates"][0][2])
                 self.assertIn("a unit's GTIN", opened["candidates"][1][2])
+                self.assertNotIn("a unit's GTIN", opened["candidates"][0][2])
                 self.assertEqual(asked["columnNote"],
                                  "2 columns could hold the codes: choose the one to label (the likeliest first).")
                 chosen = self.results[f"chosen-{name}"]
@@ -597,6 +604,11 @@ class LabelPage(unittest.TestCase):
         self.assertEqual([r["row"] for r in result["refused"][:2]], [2, 12])
         self.assertEqual(result["refusedMore"], "… and 99000 more rows refused: the first 1000 are listed.")
         self.assertEqual(result["previewLabels"], 8)
+        # More rows than the page checks: said in its words, no PDF.
+        over = self.results["over-million"]
+        self.assertIsNone(over["pdf"])
+        self.assertEqual(over["error"], "1000001 lignes : la page en vérifie au plus 1000000 à la fois. Faites les "
+                                        "étiquettes en plusieurs fois (un fichier ou un collage de moins de lignes chaque fois).")
 
 
 if __name__ == "__main__":
