@@ -5,7 +5,7 @@ import { PDFDocument, PDFName, appendBezierCurve, closePath, fill, lineTo, moveT
 
 import { kMaxLabels, kMaxRows, quoted, textProblem } from './checks.js';
 import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
-import { printLayout, printerOf } from './printer.js';
+import { bearerStyleOf, printLayout, printerOf } from './printer.js';
 import { customSheet, sheetById } from './sheets.js';
 
 const kPointsPerMm = 72 / 25.4;
@@ -228,10 +228,12 @@ function drawPrintedLabel(out, digitNames, p, origin, pageHeightPt) {
  * a module under GS1's 0.495 mm is one, unless `gs1Limits` is false. `printer` ({ dpi,
  * barReductionDots }, see printerOf) puts every edge on the dot grid of a printer of that dpi
  * printing the page at 100 %, the module in whole dots; without it the geometry is exact.
+ * `bearerStyle` 'bars' draws only the top and bottom bearer bars (GS1 allows it on labels).
  */
-export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels', printer }) {
+export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels', printer, bearerStyle }) {
     const s = resolveSheet(sheet);
     const p = printerOf(printer);
+    const bearers = bearerStyleOf(bearerStyle);
     const size = checkModule(s, moduleMm, { gs1Limits, printer: p });
     const perSheet = s.columns * s.rows;
     if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
@@ -268,10 +270,13 @@ export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual
         }
         const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + (s.labelHeight - size.height) / 2 };
         if (p.dpi === 'any') {
-            drawLabel(content, digitNames, layOutSymbol(gtin14, { moduleMm }), origin, s.pageHeight);
+            const layout = layOutSymbol(gtin14, { moduleMm });
+            // The layout's bearers are top, bottom, left, right: bars only keeps the first two.
+            if (bearers === 'bars') layout.bearers = layout.bearers.slice(0, 2);
+            drawLabel(content, digitNames, layout, origin, s.pageHeight);
         } else {
             const dot = (mm) => Math.round((mm * p.dpi) / 25.4);
-            drawPrintedLabel(content, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
+            drawPrintedLabel(content, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits, bearers), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
         }
     });
     finishPage();

@@ -38,9 +38,9 @@ export function printerOf(printer) {
  * clear text's digits `{ digit, x, baseline }` in modules as layOutSymbol gives them. The module
  * is `moduleMm` in whole dots, raised to GS1's minimum where `gs1Limits`.
  */
-export function printLayout(digits, moduleMm, printer, gs1Limits = true) {
+export function printLayout(digits, moduleMm, printer, gs1Limits = true, bearerStyle = 'frame') {
     const { dpi, barReductionDots } = printer;
-    const count = wasm._itf_print_layout(writeInput(digits), moduleMm, dpi, barReductionDots, gs1Limits ? 1 : 0);
+    const count = wasm._itf_print_layout(writeInput(digits), moduleMm, dpi, barReductionDots, gs1Limits ? 1 : 0, bearerStyle === 'bars' ? 1 : 0);
     if (count === 0) {
         if (!/^(?:\d\d)+$/.test(digits)) throw new RefusedError('an even number of digits 0-9 is needed', 0);
         throw new RangeError(`a bar width reduction of ${barReductionDots} dots leaves no bar at a module of ${moduleMm} mm at ${dpi} dpi`);
@@ -59,6 +59,15 @@ export function printLayout(digits, moduleMm, printer, gs1Limits = true) {
     const textDigits = [];
     for (let k = 0; k < digitCount; ++k, i += 3) textDigits.push({ digit: v[i], x: v[i + 1], baseline: v[i + 2] });
     return { dpi, dotsPerModule, moduleMm: (dotsPerModule * 25.4) / dpi, width, height, bars, bearers, digits: textDigits, digitScale };
+}
+
+/**
+ * The bearer style checked: 'frame' (the default, as GS1 asks for printing plates) or 'bars', the
+ * top and bottom bearer bars only, which GS1 allows on labels.
+ */
+export function bearerStyleOf(bearerStyle = 'frame') {
+    if (bearerStyle !== 'frame' && bearerStyle !== 'bars') throw new RangeError(`bearerStyle: 'frame' or 'bars', not ${JSON.stringify(bearerStyle)}`);
+    return bearerStyle;
 }
 
 /** `mm` as whole dots at `dpi`, the nearest. */

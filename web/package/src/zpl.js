@@ -4,7 +4,7 @@
 import { itfModule as wasm } from './encoder.js';
 import { kMaxLabels } from './checks.js';
 import { checkRows, kModuleRangeMm } from './label_sheet.js';
-import { kPrinterDpis, printLayout, printerOf } from './printer.js';
+import { bearerStyleOf, kPrinterDpis, printLayout, printerOf } from './printer.js';
 
 const utf8Encoder = new TextEncoder();
 const utf8Decoder = new TextDecoder();
@@ -48,8 +48,9 @@ function stockOf(stock) {
  * printer as it is. Throws a RangeError for a setting that cannot be used, or a symbol larger
  * than the label.
  */
-export function zpl({ gtins, stock = '4x6in', moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, input = 'gtin', printer }) {
+export function zpl({ gtins, stock = '4x6in', moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, input = 'gtin', printer, bearerStyle }) {
     const p = printerOf(printer);
+    const bars = bearerStyleOf(bearerStyle) === 'bars' ? 1 : 0;
     if (p.dpi === 'any') throw new RangeError(`printer.dpi: ZPL is printed in the printer's dots, give its resolution: ${kPrinterDpis.join(', ')}`);
     if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${JSON.stringify(gs1Limits)}`);
     const least = gs1Limits ? kModuleRangeMm.least : kModuleRangeMm.leastWithoutGs1Limits;
@@ -62,7 +63,7 @@ export function zpl({ gtins, stock = '4x6in', moduleMm = kModuleRangeMm.usual, g
     if (labels.length > kMaxLabels) throw new RangeError(`${labels.length} labels: one ZPL file holds at most ${kMaxLabels} (make it in parts)`);
     const digits = utf8Encoder.encode(labels.map((l) => l.gtin14).join('\n'));
     wasm.HEAPU8.set(digits, wasm._itf_print_input(digits.length));
-    const length = wasm._itf_zpl(digits.length, moduleMm, p.dpi, p.barReductionDots, gs1Limits ? 1 : 0, s.widthMm, s.lengthMm);
+    const length = wasm._itf_zpl(digits.length, moduleMm, p.dpi, p.barReductionDots, gs1Limits ? 1 : 0, bars, s.widthMm, s.lengthMm);
     if (length < 0) throw new RangeError(zplText(wasm._itf_zpl_text_length()));
     return { zpl: zplText(length), refused, labels, blank };
 }
