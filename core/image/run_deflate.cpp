@@ -501,6 +501,10 @@ void RunDeflate::FlushBlock(bool last) {
         const int code = lengthTables.code[static_cast<std::size_t>(length - kMinMatch)];
         const int extraBits = kExtraLengthBits[static_cast<std::size_t>(code)];
         const int codeBits = literal.len[kLiterals + 1 + code];
+        // A length whose code this block never sends has no bits (or the tree scan's guard,
+        // 0xFFFF): it has no piece.
+        if (codeBits == 0 || codeBits > 15 || distance.len[0] > 15)
+            continue;
         const std::uint64_t extra = static_cast<std::uint64_t>(
             length - kMinMatch - lengthTables.base[static_cast<std::size_t>(code)]);
         const std::uint64_t bits = literal.code[kLiterals + 1 + code] | extra << codeBits |
