@@ -131,8 +131,8 @@ std::optional<InputEncoding> InputEncodingNamed(std::string_view given) {
 }
 
 std::optional<char> DelimiterNamed(std::string_view given) {
-    // The names work in every shell: cmd.exe keeps quotes in the argument, sh ends the command
-    // at a bare ';'.
+    // The names need no quotes in any shell: cmd.exe keeps single quotes in the argument, sh
+    // and PowerShell end the command at a bare ';'.
     if (given == "," || given == ";" || given == "\t")
         return given[0];
     const std::string name = Lowercase(given);

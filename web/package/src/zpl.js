@@ -2,7 +2,7 @@
 // (core/image/zpl.cpp, as itfcode --zpl): the bars and the frame as ^GB boxes in whole printer
 // dots, the clear text as a ^GF picture of the OCR-B digits, the symbol centred on the label.
 import { itfModule as wasm } from './encoder.js';
-import { kMaxLabels } from './checks.js';
+import { kMaxLabels, optionsObject, quoted } from './checks.js';
 import { checkRows, kModuleRangeMm } from './label_sheet.js';
 import { bearerStyleOf, kPrinterDpis, printLayout, printerOf } from './printer.js';
 
@@ -28,14 +28,14 @@ export const labelStocks = (() => {
 function stockOf(stock) {
     if (typeof stock === 'string') {
         const found = labelStocks.find((s) => s.id === stock);
-        if (!found) throw new RangeError(`stock: ${labelStocks.map((s) => s.id).join(', ')} or { widthMm, lengthMm }, not "${stock}"`);
+        if (!found) throw new RangeError(`stock: ${labelStocks.map((s) => s.id).join(', ')} or { widthMm, lengthMm }, not ${quoted(stock)}`);
         return found;
     }
     if (!stock || typeof stock !== 'object') throw new TypeError('stock: the id of a label stock or { widthMm, lengthMm }');
     for (const name of ['widthMm', 'lengthMm']) {
         const value = stock[name];
         if (!(typeof value === 'number' && Number.isFinite(value) && value > 0 && value <= 2000)) {
-            throw new RangeError(`stock.${name}: a length over 0 mm, up to 2000 mm, not ${JSON.stringify(value)}`);
+            throw new RangeError(`stock.${name}: a length over 0 mm, up to 2000 mm, not ${quoted(value)}`);
         }
     }
     return { id: 'custom', widthMm: stock.widthMm, lengthMm: stock.lengthMm };
@@ -48,14 +48,15 @@ function stockOf(stock) {
  * printer as it is. Throws a RangeError for a setting that cannot be used, or a symbol larger
  * than the label.
  */
-export function zpl({ gtins, stock = '4x6in', moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, input = 'gtin', printer, bearerStyle }) {
+export function zpl(options) {
+    const { gtins, stock = '4x6in', moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, input = 'gtin', printer, bearerStyle } = optionsObject(options, 'zpl');
     const p = printerOf(printer);
     const bars = bearerStyleOf(bearerStyle) === 'bars' ? 1 : 0;
     if (p.dpi === 'any') throw new RangeError(`printer.dpi: ZPL is printed in the printer's dots, give its resolution: ${kPrinterDpis.join(', ')}`);
-    if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${JSON.stringify(gs1Limits)}`);
+    if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${quoted(gs1Limits)}`);
     const least = gs1Limits ? kModuleRangeMm.least : kModuleRangeMm.leastWithoutGs1Limits;
     if (!(typeof moduleMm === 'number' && moduleMm >= least && moduleMm <= kModuleRangeMm.most)) {
-        throw new RangeError(`the module is ${least} to ${kModuleRangeMm.most} mm, not ${moduleMm}`);
+        throw new RangeError(`the module is ${least} to ${kModuleRangeMm.most} mm, not ${quoted(moduleMm)}`);
     }
     const s = stockOf(stock);
     printLayout('00000000000000', moduleMm, p, gs1Limits); // a reduction that leaves no bar throws here
