@@ -221,7 +221,7 @@ class LabelPage(unittest.TestCase):
                              sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
         # A printer of 203 dpi with a reduction of 1 dot, and the ZPL of the same rows.
         jobs.append(dict(name="printer", text="\n".join(cls.rows[:20]), sheet="avery-l7165",
-                         lang="en", printer=dict(dpi=203, bwr=1, stock="4x2in"),
+                         lang="en", printer=dict(dpi=203, bwr=1, stock="4x2in", bearer="bars"),
                          pdf=str(OUT / "printer.pdf"), zpl=str(OUT / "printer.zpl")))
         cls.add_column_jobs(jobs)
         cls.add_row_note_jobs(jobs)
@@ -388,7 +388,7 @@ class LabelPage(unittest.TestCase):
         result = self.results["printer"]
         wanted = [e for e in self.expected[:20] if e is not None]
         self.assertEqual(result["error"], "")
-        self.assertEqual(result["remembered"], ["203", "1", "4x2in"])
+        self.assertEqual(result["remembered"], ["203", "1", "bars", "4x2in"])
         # Every label's bars are 4 dots less 1, its spaces 4 dots plus 1, at 203 dpi.
         with tempfile.TemporaryDirectory() as tmp:
             subprocess.run(["pdftoppm", "-r", "203", "-aa", "no", "-aaVector", "no", "-gray", "-png",
@@ -411,6 +411,8 @@ class LabelPage(unittest.TestCase):
         zpl = Path(result["zpl"]).read_text()
         self.assertEqual(zpl.count("^XA"), len(wanted))
         self.assertEqual(zpl.count("^PW812\n^LL406\n"), len(wanted))
+        # Bearer bars only: start, 35 bars of 7 pairs, stop, then the top and bottom bars.
+        self.assertEqual(zpl.count("^GB"), len(wanted) * (2 + 35 + 2 + 2))
         self.assertIn("itf14-labels-203dpi.zpl", result["zplSummary"])
 
     def test_module_too_large_names_the_sizes_that_fit(self):
@@ -472,7 +474,8 @@ class LabelPage(unittest.TestCase):
     def test_usable_with_the_keyboard_alone(self):
         order = self.results["keyboard"]["tabOrder"]
         self.assertEqual(order, ["lang-fr", "lang-en", "codes", "file", "input-gtin", "indicator",
-                                 "sheet", "first", "module", "dpi", "bwr", "stock", "make"])
+                                 "sheet", "first", "module", "dpi", "bwr", "bearer-style", "stock",
+                                 "make"])
         self.assertEqual(self.results["keyboard"]["language"], "fr")
 
     def test_french_and_english(self):
