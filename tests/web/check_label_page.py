@@ -187,6 +187,12 @@ class LabelPage(unittest.TestCase):
                       datetime.datetime(2026, 12, 22), True, "96385074", False]:
             sheet.append([value])
         book.save(cls.not_text_path)
+        # A workbook without a header whose first code is a number.
+        cls.number_first_path = OUT / "number-first.xlsx"
+        book = openpyxl.Workbook()
+        for value in [4006381333931, "96385074"]:
+            book.active.append([value])
+        book.save(cls.number_first_path)
         cls.jobs = {
             "paste": dict(text="\n".join(cls.rows) + "\n", sheet="avery-l7165", firstLabel=1,
                           lang="en", screenshot=str(OUT / "page-en.png"), rowOffset=0),
@@ -219,6 +225,8 @@ class LabelPage(unittest.TestCase):
         for lang in ["en", "fr"]:
             jobs.append(dict(name=f"not-text-{lang}", file=str(cls.not_text_path), column="GTIN",
                              sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
+        jobs.append(dict(name="number-first", file=str(cls.number_first_path), sheet="avery-l7165",
+                         lang="en", pdf=str(OUT / "number-first.pdf")))
         # A printer of 203 dpi with a reduction of 1 dot, and the ZPL of the same rows.
         jobs.append(dict(name="printer", text="\n".join(cls.rows[:20]), sheet="avery-l7165",
                          lang="en", printer=dict(dpi=203, bwr=1, stock="4x2in", bearer="bars"),
@@ -472,6 +480,12 @@ class LabelPage(unittest.TestCase):
                 # The labels are those of the text cells alone, in order.
                 self.assertEqual(self.labels_read(result, 3),
                                  ["04006381333931", "00000096385074", None])
+
+        # A number in the first row of a workbook is a refused row, not a header that hides it.
+        first = self.results["number-first"]
+        self.assertFalse(first["opened"]["header"])
+        self.assertEqual(first["refused"], [{"row": 1, "reason": reasons["en"]}])
+        self.assertEqual(self.labels_read(first, 2), ["00000096385074", None])
 
     def test_file_and_served(self):
         self.assertTrue(self.results["paste"]["url"].startswith("file:///"))

@@ -30,10 +30,13 @@ function isGtin14(text) {
     return /^[0-9]{14}$/.test(text) && checkDigit(text.slice(0, 13)) === text[13];
 }
 
-/** Whether the first row is data rather than column names: one of its cells holds a code. */
+/**
+ * Whether the first row is data rather than column names: one of its cells holds a code, as text
+ * or as a workbook's number (a row then refused, never a header that hides its code).
+ */
 export function firstRowIsData(table) {
     if (table.length === 0) return false;
-    return table[0].some((cell) => typeof cell === 'string' && isDigits(cell.replace(kTrimmed, '')));
+    return table[0].some((cell) => isDigits(cellText(cell).replace(kTrimmed, '')));
 }
 
 /**
