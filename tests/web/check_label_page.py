@@ -221,7 +221,7 @@ class LabelPage(unittest.TestCase):
                              sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
         # A printer of 203 dpi with a reduction of 1 dot, and the ZPL of the same rows.
         jobs.append(dict(name="printer", text="\n".join(cls.rows[:20]), sheet="avery-l7165",
-                         lang="en", printer=dict(dpi=203, bwr=1, stock="4x2in"),
+                         lang="en", printer=dict(dpi=203, bwr=1, stock="4x2in", bearer="bars"),
                          pdf=str(OUT / "printer.pdf"), zpl=str(OUT / "printer.zpl")))
         cls.add_column_jobs(jobs)
         cls.add_row_note_jobs(jobs)
@@ -234,6 +234,7 @@ class LabelPage(unittest.TestCase):
         ("unite-carton.csv", ";", ["Article", "EAN unité", "GTIN carton"], "GTIN carton", "EAN unité"),
         ("ean-dun.csv", ",", ["EAN", "DUN-14", "Description"], "DUN-14", "EAN"),
         ("uvc-colis.xlsx", None, ["Réf.", "UVC", "Colis", "Poids"], "Colis", "UVC"),
+        ("ean13-ean14.csv", ";", ["Code article", "EAN-13", "EAN-14"], "EAN-14", "EAN-13"),
     ]
 
     @classmethod
@@ -315,6 +316,11 @@ class LabelPage(unittest.TestCase):
                 f.write(f"Item {i},{body}{digit}\n")
         jobs.append(dict(name="million", file=str(million), sheet="avery-l7165", lang="en",
                          pdf=str(OUT / "million.pdf")))
+        # One row more than the page checks (blank, to keep the file small).
+        over = OUT / "over-million.csv"
+        over.write_text("GTIN\n" + "\n" * 1_000_001)
+        jobs.append(dict(name="over-million", file=str(over), sheet="avery-l7165", lang="fr",
+                         pdf=str(OUT / "over-million.pdf")))
 
     def test_no_page_errors(self):
         for name, result in self.results.items():
@@ -388,7 +394,7 @@ class LabelPage(unittest.TestCase):
         result = self.results["printer"]
         wanted = [e for e in self.expected[:20] if e is not None]
         self.assertEqual(result["error"], "")
-        self.assertEqual(result["remembered"], ["203", "1", "4x2in"])
+        self.assertEqual(result["remembered"], ["203", "1", "bars", "4x2in"])
         # Every label's bars are 4 dots less 1, its spaces 4 dots plus 1, at 203 dpi.
         with tempfile.TemporaryDirectory() as tmp:
             subprocess.run(["pdftoppm", "-r", "203", "-aa", "no", "-aaVector", "no", "-gray", "-png",
@@ -411,6 +417,8 @@ class LabelPage(unittest.TestCase):
         zpl = Path(result["zpl"]).read_text()
         self.assertEqual(zpl.count("^XA"), len(wanted))
         self.assertEqual(zpl.count("^PW812\n^LL406\n"), len(wanted))
+        # Bearer bars only: start, 35 bars of 7 pairs, stop, then the top and bottom bars.
+        self.assertEqual(zpl.count("^GB"), len(wanted) * (2 + 35 + 2 + 2))
         self.assertIn("itf14-labels-203dpi.zpl", result["zplSummary"])
 
     def test_module_too_large_names_the_sizes_that_fit(self):
@@ -472,7 +480,8 @@ class LabelPage(unittest.TestCase):
     def test_usable_with_the_keyboard_alone(self):
         order = self.results["keyboard"]["tabOrder"]
         self.assertEqual(order, ["lang-fr", "lang-en", "codes", "file", "input-gtin", "indicator",
-                                 "sheet", "first", "module", "dpi", "bwr", "stock", "make"])
+                                 "sheet", "first", "module", "dpi", "bwr", "bearer-style", "stock",
+                                 "make"])
         self.assertEqual(self.results["keyboard"]["language"], "fr")
 
     def test_french_and_english(self):
@@ -501,6 +510,7 @@ class LabelPage(unittest.TestCase):
                 self.assertEqual(opened["candidates"][1][1], ", ".join(units))
                 self.assertIn("GTIN-14s (14 digits, check digit right)", opened["candidates"][0][2])
                 self.assertIn("a unit's GTIN", opened["candidates"][1][2])
+                self.assertNotIn("a unit's GTIN", opened["candidates"][0][2])
                 self.assertEqual(asked["columnNote"],
                                  "2 columns could hold the codes: choose the one to label (the likeliest first).")
                 chosen = self.results[f"chosen-{name}"]
@@ -597,6 +607,11 @@ class LabelPage(unittest.TestCase):
         self.assertEqual([r["row"] for r in result["refused"][:2]], [2, 12])
         self.assertEqual(result["refusedMore"], "… and 99000 more rows refused: the first 1000 are listed.")
         self.assertEqual(result["previewLabels"], 8)
+        # More rows than the page checks: said in its words, no PDF.
+        over = self.results["over-million"]
+        self.assertIsNone(over["pdf"])
+        self.assertEqual(over["error"], "1000001 lignes : la page en vérifie au plus 1000000 à la fois. Faites les "
+                                        "étiquettes en plusieurs fois (un fichier ou un collage de moins de lignes chaque fois).")
 
 
 if __name__ == "__main__":
