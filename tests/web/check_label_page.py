@@ -225,6 +225,8 @@ class LabelPage(unittest.TestCase):
         for lang in ["en", "fr"]:
             jobs.append(dict(name=f"not-text-{lang}", file=str(cls.not_text_path), column="GTIN",
                              sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
+        jobs.append(dict(name="indicator-itf14", text=cls.carton_rows()[0][0], input="itf14", indicator=1,
+                         sheet="avery-l7165", lang="fr", pdf=str(OUT / "indicator-itf14.pdf")))
         jobs.append(dict(name="number-first", file=str(cls.number_first_path), sheet="avery-l7165",
                          lang="en", pdf=str(OUT / "number-first.pdf")))
         # A printer of 203 dpi with a reduction of 1 dot, and the ZPL of the same rows.
@@ -602,6 +604,14 @@ class LabelPage(unittest.TestCase):
                 self.assertEqual(self.labels_read(result, 4),
                                  [t + check_digit(t) for t in self.itf14_text])
         self.assertEqual(self.results["gtin13-gtin-mode"]["notes"]["gtin13"], "")
+
+    def test_an_indicator_in_the_13_digit_mode_is_refused(self):
+        # The mode has no place for it: dropped, the labels would carry another number.
+        result = self.results["indicator-itf14"]
+        self.assertIsNone(result["pdf"])
+        self.assertEqual(result["previewLabels"], 0)
+        self.assertEqual(result["error"], "Le chiffre indicateur se place devant un GTIN-8, -12 ou -13 : "
+                                          "choisissez « des GTIN », ou aucun indicateur.")
 
     def test_form_fields_named_by_their_labels(self):
         self.assertEqual(self.results["first-label-error"]["error"],

@@ -474,6 +474,14 @@ describe('sizes', () => {
             ['title a number', () => itf.labelSheet({ gtins, sheet: 'avery-l7165', title: 5 }), /^title: a text, not 5$/],
             ['module an object', () => itf.labelSheet({ gtins, sheet: 'avery-l7165', moduleMm: converts }), /not an object$/],
         ];
+        // An indicator given with the 13-digit input would be dropped and another number labelled.
+        const indicatorRefused = /^indicator is for input "gtin": it puts a GTIN-8, -12 or -13 into a GTIN-14 \(input is "itf14"\)$/;
+        for (const indicator of [0, 1]) {
+            const refused = (e) => e instanceof RangeError && indicatorRefused.test(e.message);
+            assert.throws(() => itf.checkRows(gtins, { input: 'itf14', indicator }), refused);
+            assert.throws(() => itf.zpl({ gtins, input: 'itf14', indicator, printer: { dpi: 203 } }), refused);
+            rejects.push([`labelSheet indicator ${indicator}`, () => itf.labelSheet({ gtins, sheet: 'avery-l7165', input: 'itf14', indicator }), indicatorRefused]);
+        }
         for (const [name, call, message] of rejects) {
             await assert.rejects(call, (e) => (e instanceof TypeError || e instanceof RangeError) && message.test(e.message), name);
         }

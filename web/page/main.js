@@ -275,6 +275,7 @@ function refresh() {
         const size = checkModule(o.sheet, o.moduleMm, o);
         $('symbol-size').textContent = say('symbolSize', { w: size.width.toFixed(1), h: size.height.toFixed(1) });
         if (state.table && state.column === null) throw new Error(say('chooseColumn'));
+        if (o.input === 'itf14' && o.indicator !== undefined) throw new Error(say('indicatorItf14'));
         // Said in the page's words: the package's own names the field of its API.
         if (o.gtins.length + o.notText.length > kMaxRows) throw new RangeError(say('tooManyRows', { rows: o.gtins.length + o.notText.length, most: kMaxRows }));
         const checked = checkedRows(o);

@@ -107,6 +107,10 @@ function rowsOf(gtins) {
 export function checkRows(gtins, options = {}) {
     const { input = 'gtin', indicator } = optionsObject(options, 'the options');
     if (input !== 'gtin' && input !== 'itf14') throw new RangeError(`input: "gtin" or "itf14", not ${quoted(input)}`);
+    // As itfcode refuses --indicator without --gtin: dropping it would label another number.
+    if (input === 'itf14' && indicator !== undefined && indicator !== null) {
+        throw new RangeError('indicator is for input "gtin": it puts a GTIN-8, -12 or -13 into a GTIN-14 (input is "itf14")');
+    }
     const labels = [];
     const refused = [];
     let blank = 0;
