@@ -21,8 +21,8 @@ ctest --preset wasm
 
 cmake --preset native-sanitize
 cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test image_test \
-    csv_reader_test decoding_and_buffers_test csv_fields_dump itfcode
-ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|EncodeRun|itfcode\.|image\.)'
+    csv_reader_test decoding_and_buffers_test csv_fields_dump itfcode capi_test capi_threads_test
+ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|EncodeRun|itfcode\.|image\.|capi\.)'
 
 # Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), and
 # beside it itfcode's line reader, CSV reader, UTF-16 input and option parser for
