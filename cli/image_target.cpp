@@ -70,6 +70,51 @@ std::optional<std::string> WriteFile(const std::string& path, std::string_view b
     return std::string(errno != 0 ? std::strerror(errno) : "write failed");
 }
 
+// An image file, created at its first piece: a code that cannot be drawn leaves no file.
+class FileSink final : public itf::ByteSink {
+  public:
+    explicit FileSink(const std::string& path) : path_(path) {}
+
+    bool Write(std::string_view bytes) override {
+        if (failed_)
+            return false;
+        errno = 0;
+        if (!file_) {
+            file_.reset(platform::OpenFile(path_, true));
+            // The pieces are large: each goes to the system as it is, in one write.
+            if (file_)
+                std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+        }
+        failed_ = !file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size();
+        if (failed_)
+            error_ = errno;
+        return !failed_;
+    }
+    bool Opened() const { return file_ != nullptr; }
+
+    // Closes the file; returns the system's reason when it could not be written whole.
+    std::optional<std::string> Close() {
+        if (!failed_ && file_) {
+            errno = 0;
+            // Closing is where a full disk may show.
+            failed_ = std::fflush(file_.get()) != 0;
+            failed_ = std::fclose(file_.release()) != 0 || failed_;
+            if (failed_)
+                error_ = errno;
+        }
+        file_.reset();
+        if (!failed_)
+            return std::nullopt;
+        return std::string(error_ != 0 ? std::strerror(error_) : "write failed");
+    }
+
+  private:
+    const std::string& path_;
+    File file_;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
 }  // namespace
 
 ImageTarget::ImageTarget(std::string option, std::string path, std::string extension, Render render)
@@ -160,10 +205,11 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
     }
     const std::string file = FileFor(number);
     std::string whyNot;
-    const std::string image = render_(digits, whyNot);
-    if (image.empty())
+    FileSink sink(file);
+    const bool drawn = render_(digits, sink, whyNot);
+    if (!drawn && !sink.Opened())
         return {false, "no image " + Quoted(file) + ": " + whyNot};
-    if (auto reason = WriteFile(file, image))
+    if (auto reason = sink.Close())
         return {false, "cannot write the image " + Quoted(file) + ": " + *reason};
     drawn_ = true;
     return {};

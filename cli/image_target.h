@@ -14,13 +14,17 @@
 #include <string>
 #include <string_view>
 
+#include "byte_sink.h"
+
 namespace itfcode {
 
 class ImageTarget {
   public:
-    // The bytes of the image of `digits` (check digit included), or no bytes and the reason in
-    // `whyNot` when that code cannot be drawn (a PNG too large).
-    using Render = std::function<std::string(std::string_view digits, std::string& whyNot)>;
+    // Writes the image of `digits` (check digit included) to `out`, piece by piece; or returns
+    // false having written nothing, the reason in `whyNot`, when that code cannot be drawn (a
+    // PNG too large), or false when `out` refused a piece.
+    using Render =
+        std::function<bool(std::string_view digits, itf::ByteSink& out, std::string& whyNot)>;
 
     // `option` names the target in messages ("--svg"); `extension` ("svg") ends the numbered
     // file names and tells which files in a folder are images of this kind.

@@ -88,17 +88,19 @@ int Run(std::span<const std::string> args) {
     }
     std::vector<ImageTarget> images;
     if (options.svgPath) {
-        images.emplace_back("--svg", *options.svgPath, "svg",
-                            [style = parsed.images.svg](std::string_view digits, std::string&) {
-                                return SvgImage(digits, style);
-                            });
+        images.emplace_back(
+            "--svg", *options.svgPath, "svg",
+            [style = parsed.images.svg](std::string_view digits, itf::ByteSink& out, std::string&) {
+                return WriteSvgImage(digits, style, out);
+            });
     }
     if (options.pngPath && parsed.images.png) {
-        images.emplace_back(
-            "--png", *options.pngPath, "png",
-            [png = *parsed.images.png](std::string_view digits, std::string& whyNot) {
-                return PngImage(digits, png, whyNot);
-            });
+        images.emplace_back("--png", *options.pngPath, "png",
+                            [png = std::make_shared<PngImages>(*parsed.images.png)](
+                                std::string_view digits, itf::ByteSink& out, std::string& whyNot) {
+                                const std::string& image = png->Draw(digits, whyNot);
+                                return !image.empty() && out.Write(image);
+                            });
     }
     for (ImageTarget& target : images) {
         if (auto error = target.Prepare())

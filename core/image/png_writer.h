@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "raster.h"
 
@@ -19,5 +21,27 @@ enum class PngDepth {
 // The PNG file of `raster` at `dotsPerInch`, as bytes; empty when the raster is empty or the
 // resolution is not positive.
 std::string PngImage(const Raster& raster, PngDepth depth, int dotsPerInch);
+
+// Writes one PNG file after another as PngImage does, byte for byte, with one compressor and
+// its buffers for all of them. The pixels are packed and compressed a few rows at a time, so
+// the file is the only memory that grows with the picture.
+class PngWriter {
+  public:
+    PngWriter();
+    ~PngWriter();
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    // The file lives until the next call.
+    const std::string& Write(const Raster& raster, PngDepth depth, int dotsPerInch);
+
+  private:
+    struct Compressor;
+    bool Compress(const Raster& raster, PngDepth depth);
+
+    std::unique_ptr<Compressor> compressor_;
+    std::string png_;
+    std::vector<std::uint8_t> rows_, packed_, above_;
+};
 
 }  // namespace itf

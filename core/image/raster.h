@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "symbol_layout.h"
@@ -29,5 +31,36 @@ struct Raster {
 // dot at the right edge), over any reduction the layout already has; the spaces grow by as much.
 // An empty raster when the layout is empty or a narrow bar would keep less than one dot.
 Raster DrawRaster(const SymbolLayout& layout, int dotsPerModule, int barReductionDots = 0);
+
+// Draws one raster after another as DrawRaster does, pixel for pixel, keeping what they share:
+// the pixels' memory, and each clear-text digit as sampled at its place, which the next picture
+// of that size takes again instead of sampling the outline anew.
+class RasterPainter {
+  public:
+    // The raster lives until the next call.
+    const Raster& Draw(const SymbolLayout& layout, int dotsPerModule, int barReductionDots = 0);
+    Raster TakeRaster() && { return std::move(raster_); }
+
+    // The samples inside one digit, for each pixel of the box it covers (0 to 16).
+    struct DigitSamples {
+        int left = 0, top = 0, width = 0, height = 0;
+        std::vector<std::uint8_t> counts;  // width * height
+        std::vector<std::uint8_t> light;   // the grey each count gives
+    };
+
+  private:
+    void PaintText(const SymbolLayout& layout, int dotsPerModule);
+    const DigitSamples& Sampled(char digit, double x, double baseline, double scale);
+
+    Raster raster_;
+    // The digits as sampled for one size of picture: by their place and digit.
+    struct Size {
+        int width = 0, height = 0;
+        double baseline = 0, scale = 0;
+        bool operator==(const Size&) const = default;
+    } size_;
+    std::map<std::pair<double, char>, DigitSamples> digits_;
+    std::vector<std::uint8_t> text_;  // the text band's samples while it is painted
+};
 
 }  // namespace itf

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "itf14_gs1.h"
 #include "png_writer.h"
 #include "raster.h"
+#include "svg_image.h"
 #include "symbol_layout.h"
 
 namespace {
@@ -202,6 +205,167 @@ TEST(Raster, TextOnlyInItsBandAndGreyOnlyAtItsEdges) {
     EXPECT_GT(dark, 0.08 * box);
     EXPECT_LT(dark, 0.3 * box);
     EXPECT_GT(grey, 0);
+}
+
+// One painter and one writer for a run of pictures of several sizes give what a fresh one gives
+// each time: nothing of a picture (its size, its digits, a refusal) carries into the next.
+TEST(Raster, APainterAndAWriterKeptFromPictureToPictureChangeNothing) {
+    itf::SymbolStyle text;
+    text.text = true;
+    itf::SymbolStyle framed = text;
+    framed.bearer = true;
+    const struct {
+        std::string digits;
+        itf::SymbolStyle style;
+        int dots, reduction;
+    } runs[] = {
+        {"12345678901231", itf::Itf14Style(0.5), 4, 0},
+        {"98765432109876", itf::Itf14Style(0.5), 4, 0},  // same size, other digits
+        {"98765432109876", itf::Itf14Style(0.5), 6, 1},  // same digits, other size
+        {"12", text, 6, 1},
+        {"12", text, 6, 6},  // refused: no narrow bar left
+        {"5500", framed, 3, 0},
+        {"0055", framed, 3, 0},
+        {"12345678901231", itf::Itf14Style(0.5), 4, 0},  // the first again
+        {"123456", Plain(), 2, 0},
+    };
+    itf::RasterPainter painter;
+    itf::PngWriter writer;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.digits + " at " + std::to_string(run.dots));
+        const auto layout = itf::LayOutSymbol(run.digits, run.style);
+        const itf::Raster fresh = itf::DrawRaster(layout, run.dots, run.reduction);
+        const itf::Raster& kept = painter.Draw(layout, run.dots, run.reduction);
+        EXPECT_EQ(kept.width, fresh.width);
+        EXPECT_EQ(kept.height, fresh.height);
+        EXPECT_TRUE(kept.pixels == fresh.pixels);
+        for (const auto depth : {itf::PngDepth::kOneBit, itf::PngDepth::kEightBit})
+            EXPECT_EQ(writer.Write(kept, depth, 300), itf::PngImage(fresh, depth, 300));
+    }
+}
+
+// Digits whose boxes share pixels (drawn closer than any layout puts them): where the ink of
+// one meets the other's, a pixel is as dark as both together; elsewhere as each alone.
+TEST(Raster, DigitsThatSharePixelsAddTheirInk) {
+    itf::SymbolStyle style;
+    style.text = true;
+    itf::SymbolLayout both = itf::LayOutSymbol("00", style);
+    ASSERT_EQ(both.digits.size(), 2u);
+    const double advance = both.digits[1].x - both.digits[0].x;
+    both.digits[1].x = both.digits[0].x + advance * 0.6;
+    itf::SymbolLayout left = both, right = both;
+    left.digits.pop_back();
+    right.digits.erase(right.digits.begin());
+    const int dots = 5;
+    const itf::Raster r = itf::DrawRaster(both, dots), a = itf::DrawRaster(left, dots),
+                      b = itf::DrawRaster(right, dots);
+    int shared = 0, darker = 0;
+    for (int y = 0; y < r.height; ++y) {
+        for (int x = 0; x < r.width; ++x) {
+            const int inkA = 255 - a.At(x, y), inkB = 255 - b.At(x, y), ink = 255 - r.At(x, y);
+            if (inkA == 0 || inkB == 0) {
+                ASSERT_EQ(ink, std::max(inkA, inkB)) << x << "," << y;
+            } else {
+                ++shared;
+                ASSERT_GE(ink, std::max(inkA, inkB)) << x << "," << y;
+                ASSERT_LE(ink, std::min(255, inkA + inkB + 1)) << x << "," << y;
+                darker += ink > std::max(inkA, inkB);
+            }
+        }
+    }
+    EXPECT_GT(shared, 0) << "the digits were to touch";
+    EXPECT_GT(darker, 0) << "a pixel both cover partly is darker than either alone";
+}
+
+// A length as printf's "%.*f" writes it, trailing zeros and point dropped.
+std::string Printed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string s = text;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+// The SVG's numbers, written without printf, against printf's on layouts whose lengths have many
+// decimals (odd modules, reductions, shrunk text), and every bar, bearer and digit in order.
+TEST(SvgImage, EveryNumberAsPrintfWritesIt) {
+    const auto style = [](double moduleMm, double reduction, bool text, bool bearer, double quiet) {
+        itf::SymbolStyle s;
+        s.moduleMm = moduleMm;
+        s.barReductionModules = reduction;
+        s.text = text;
+        s.bearer = bearer;
+        s.bearerModules = 2.3;
+        s.quietZoneModules = quiet;
+        s.barHeightModules = 33.3333;
+        return s;
+    };
+    const struct {
+        std::string digits;
+        itf::SymbolStyle style;
+    } cases[] = {
+        {"12345678901231", itf::Itf14Style(0.5)},
+        {"1234", style(0.2777, 0.1234567, true, true, 10)},
+        {"98765432101234567890", style(0.33, 0.15, true, false, 0.3)},  // text shrunk to fit
+        {"00", style(1.0 / 3, 1.0 / 7, true, true, 1.0 / 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        const auto layout = itf::LayOutSymbol(c.digits, c.style);
+        const std::string svg = itfcode::SvgImage(c.digits, c.style);
+        std::vector<std::string> expected;
+        for (const auto* rects : {&layout.bars, &layout.bearers}) {
+            for (const auto& r : *rects) {
+                expected.push_back("<rect x=\"" + Printed(r.x, 4) + "\" y=\"" + Printed(r.y, 4) +
+                                   "\" width=\"" + Printed(r.width, 4) + "\" height=\"" +
+                                   Printed(r.height, 4) + "\"/>");
+            }
+        }
+        const std::string scale = Printed(layout.digitScale, 7);
+        for (const auto& d : layout.digits) {
+            expected.push_back("<path transform=\"matrix(" + scale + " 0 0 -" + scale + " " +
+                               Printed(d.x, 4) + " " + Printed(d.baseline, 4) + ")\"");
+        }
+        std::vector<std::string> found;
+        const std::regex element(R"((<rect x=[^>]*>|<path transform="[^"]*"))");
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
+             it != std::sregex_iterator(); ++it) {
+            found.push_back(it->str());
+        }
+        EXPECT_EQ(found, expected);
+        EXPECT_NE(svg.find("width=\"" + Printed(layout.WidthMm(), 4) + "mm\" height=\"" +
+                           Printed(layout.HeightMm(), 4) + "mm\" viewBox=\"0 0 " +
+                           Printed(layout.width, 4) + " " + Printed(layout.height, 4) + "\""),
+                  std::string::npos);
+    }
+}
+
+// Written through a sink in pieces, the image is the same as whole; a sink that refuses stops it.
+TEST(SvgImage, PiecesMakeTheWholeAndARefusalStops) {
+    itf::SymbolStyle style;
+    style.text = true;
+    style.bearer = true;
+    const std::string digits(20000, '7');
+    struct Counted final : itf::ByteSink {
+        bool Write(std::string_view bytes) override {
+            text.append(bytes);
+            ++pieces;
+            return pieces < refuseAt;
+        }
+        std::string text;
+        int pieces = 0, refuseAt = 1 << 30;
+    } all, refusing;
+    ASSERT_TRUE(itfcode::WriteSvgImage(digits, style, all));
+    EXPECT_EQ(all.text, itfcode::SvgImage(digits, style));
+    EXPECT_GT(all.pieces, 10) << "a long image goes in pieces";
+    refusing.refuseAt = 2;
+    EXPECT_FALSE(itfcode::WriteSvgImage(digits, style, refusing));
+    EXPECT_EQ(refusing.pieces, 2);
+    itf::StringSink none;
+    EXPECT_FALSE(itfcode::WriteSvgImage("123", style, none));
+    EXPECT_TRUE(none.text.empty());
 }
 
 // The chunks of a PNG file, by type.
