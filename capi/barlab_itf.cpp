@@ -310,7 +310,8 @@ bool DrawImage(Context& c, std::string_view text, int mode, int indicator, bool 
         const std::string_view digits = LineDigits(c);
         if (png) {
             std::string whyNot;
-            image.bytes = itfcode::PngImage(digits, *settings.png, whyNot);
+            itfcode::PngImages images(*settings.png);
+            image.bytes = images.Draw(digits, whyNot);
             if (image.bytes.empty()) {
                 Fail(c, BARLAB_ITF_TOO_LARGE, 0, whyNot);
                 return false;
