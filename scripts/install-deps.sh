@@ -37,6 +37,8 @@ test_packages=(
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(
     nsis python3 python3-fonttools python3-pefile
+    # The C interface's 32-bit DLL, for 32-bit Office (preset windows-x86).
+    g++-mingw-w64-i686-posix
     # The label page and the JavaScript package in web/ (preset wasm).
     emscripten node-acorn
 )

@@ -31,6 +31,12 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz -j 4
 
+# The C interface's 32-bit DLL, for 32-bit Office: its file is checked (exports, __stdcall,
+# hardening), as no 32-bit Wine runs here. Before the Windows build, whose packages carry it.
+cmake --preset windows-x86
+cmake --build --preset windows-x86
+ctest --preset windows-x86
+
 cmake --preset windows
 cmake --build --preset windows
 # The setup program and the zip, which the packaging tests below install under Wine.
