@@ -9,7 +9,11 @@ texts as the lines of one file; the interface is called text by text. The elemen
 checked against the digits itfcode encoded, read back with the symbology's own weights (1, 2,
 4, 7, 0 for the wide elements of a digit), not with the element table.
 
-Usage: check_against_itfcode.py --itfcode PATH --library LIBRARY [--count N] [--images N]
+With --package-dir, the package (and the library inside it) is the one installed there, from
+the wheel; otherwise the sources' package over LIBRARY.
+
+Usage: check_against_itfcode.py --itfcode PATH (--library LIBRARY | --package-dir DIR)
+                                [--count N] [--images N]
 Prints "N passed, N failed"; exit 1 on any difference.
 """
 
@@ -22,7 +26,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "bindings", "python"))
+SOURCES = os.path.join(HERE, "..", "..", "bindings", "python")
 
 MODE_FLAGS = {"plain": [], "check": ["--check"], "itf14": ["--itf14"], "gtin": ["--gtin"]}
 
@@ -126,13 +130,22 @@ def wide_function(library, name):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--itfcode", required=True)
-    parser.add_argument("--library", required=True)
+    parser.add_argument("--library")
+    parser.add_argument("--package-dir")
     parser.add_argument("--count", type=int, default=100000)
     parser.add_argument("--images", type=int, default=300)
     parser.add_argument("--seed", type=int, default=24)
     args = parser.parse_args(argv)
-    os.environ["BARLAB_ITF_LIBRARY"] = os.path.abspath(args.library)
+    if args.package_dir:
+        sys.path.insert(0, os.path.abspath(args.package_dir))
+        os.environ.pop("BARLAB_ITF_LIBRARY", None)
+        args.library = os.path.join(args.package_dir, "barlab_itf", "libbarlab_itf.so.1")
+    else:
+        sys.path.insert(0, SOURCES)
+        os.environ["BARLAB_ITF_LIBRARY"] = os.path.abspath(args.library)
     import barlab_itf
+    if args.package_dir:
+        assert barlab_itf.__file__.startswith(os.path.abspath(args.package_dir)), barlab_itf.__file__
 
     rng = random.Random(args.seed)
     tally = Tally()
