@@ -33,6 +33,8 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
             continue;
         }
         Text(&source, line.number, line.text);
+        if (stopped_)
+            break;
         if (runs && result_.status == LineStatus::kEncoded)
             SameWidthRun(reader, line);
     }
@@ -127,9 +129,11 @@ void CodeWriter::Report(const Place& place, std::string_view reason) {
 
 void CodeWriter::Draw(std::size_t imageNumber, const Place& place) {
     for (ImageTarget& target : images_) {
-        const ImageTarget::Drawn drawn = target.Draw(imageNumber, result_.Digits());
+        const ImageTarget::Drawn drawn =
+            target.Draw(imageNumber, result_.Digits(), place.source ? "line" : "argument");
         if (drawn.ok)
             continue;
+        stopped_ = stopped_ || drawn.stop;
         if (drawn.message.empty()) {
             refused_ = true;
         } else {

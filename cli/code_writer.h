@@ -90,6 +90,8 @@ class CodeWriter {
     bool HasImages() const { return !images_.empty(); }
     LineResult& Result() { return result_; }
     bool AnyRefused() const { return refused_; }
+    // An image could not be written for a full disk: no more texts are to be taken.
+    bool Stopped() const { return stopped_; }
 
   private:
     // The output a run of lines of one width is encoded into at a time.
@@ -106,6 +108,7 @@ class CodeWriter {
     std::vector<ImageTarget>& images_;
     LineResult result_;
     bool refused_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace itfcode

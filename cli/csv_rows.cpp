@@ -196,7 +196,7 @@ class CsvRows {
     rows.SetColumn(options.columnNumber > 0 ? options.columnNumber - 1 : 0);
     CsvRecord record;
     bool first = true;
-    while (reader.Next(record)) {
+    while (!writer.Stopped() && reader.Next(record)) {
         if (first) {
             first = false;
             rows.FirstRow(record);

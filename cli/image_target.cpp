@@ -1,39 +1,27 @@
 #include "image_target.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <system_error>
+#include <ctime>
 
+#include "file_spot.h"
 #include "options.h"
 #include "platform.h"
 
 namespace itfcode {
 namespace {
 
-namespace fs = std::filesystem;
-
-// File names are UTF-8 throughout; std::filesystem would read a plain string in the ANSI code
-// page on Windows.
-fs::path PathOf(std::string_view utf8) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::string Utf8Of(const fs::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(reinterpret_cast<const char*>(name.data()), name.size());
-}
+using Kind = platform::FileError::Kind;
 
 bool EndsInSeparator(std::string_view path) {
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
-// "000017.svg": six digits or more, then the extension (in any case).
-bool IsNumberedImage(std::string_view name, std::string_view extension) {
+// An image of this kind by its name: digits (six or more for line numbers), then the extension
+// in any case ("000017.svg", "04006381333931.PNG").
+bool IsImageName(std::string_view name, std::string_view extension, ImageNames names) {
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot < 6)
+    const std::size_t leastDigits = names == ImageNames::kLine ? 6 : 1;
+    if (dot == std::string_view::npos || dot < leastDigits)
         return false;
     for (std::size_t i = 0; i < dot; ++i) {
         if (name[i] < '0' || name[i] > '9')
@@ -50,168 +38,294 @@ bool IsNumberedImage(std::string_view name, std::string_view extension) {
     return true;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Writes `bytes` to the file `path`; returns the system's reason when it cannot.
-std::optional<std::string> WriteFile(const std::string& path, std::string_view bytes) {
-    errno = 0;
-    File out(platform::OpenFile(path, true));
-    // An empty write (the probe) passes no pointer to fwrite: an empty view's may be null.
-    bool ok = out != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(),
-                                                              out.get()) == bytes.size());
-    ok = ok && std::fflush(out.get()) == 0;
-    // Closing is where a full disk may show.
-    ok = ok && std::fclose(out.release()) == 0;
-    if (ok)
-        return std::nullopt;
-    return std::string(errno != 0 ? std::strerror(errno) : "write failed");
+std::string DeviceRefusal(const std::string& option, const std::string& path) {
+    return option + " " + Quoted(path) +
+           " names a device, not a file (NUL, CON, PRN, AUX, COM1-9 and LPT1-9 are devices on "
+           "Windows, with any extension): name another";
 }
 
-// An image file, created at its first piece: a code that cannot be drawn leaves no file.
-class FileSink final : public itf::ByteSink {
+// The one line of a lock file: who holds the folder.
+std::string LockText() {
+    char started[32] = "?";
+    const std::time_t now = std::time(nullptr);
+    if (const std::tm* utc = std::gmtime(&now))
+        std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S UTC", utc);
+    return "process " + std::to_string(platform::ProcessId()) + " on " + platform::HostName() +
+           ", started " + started + "\n";
+}
+
+// What a lock file says of its run, for a message: its line as it is (made safe to show),
+// and whether that process is known to have ended.
+std::string LockHolder(const std::string& lock) {
+    const std::string start = platform::ReadStart(lock, 200);
+    std::string text;
+    for (const char c : start) {
+        if (c == '\n')
+            break;
+        text += c;
+    }
+    if (!text.starts_with("process "))
+        return {};
+    std::string holder = Quoted(text).substr(1);
+    holder.pop_back();
+    // "process 1234 on HOST, started ...": a process of this computer that no longer runs.
+    const std::size_t on = text.find(" on "), comma = text.find(", started ");
+    if (on != std::string::npos && comma != std::string::npos && comma > on) {
+        const std::string host = text.substr(on + 4, comma - on - 4);
+        const unsigned long id = std::strtoul(text.c_str() + 8, nullptr, 10);
+        if (host == platform::HostName() && !platform::ProcessRuns(id))
+            holder += ", which no longer runs";
+    }
+    return holder;
+}
+
+// Creates the scratch file of `file` beside it, under a name of this process's own; one left by
+// an earlier run that was stopped is passed by. `scratch` is its name, or empty.
+platform::FileResult CreateScratch(platform::NewFile& out, const std::string& file,
+                                   std::string& scratch) {
+    const std::string name = file + ".itfcode-" + std::to_string(platform::ProcessId());
+    platform::FileResult error;
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        scratch = attempt == 1 ? name : name + "-" + std::to_string(attempt);
+        error = out.Create(scratch);
+        if (!error || error->kind != Kind::kExists)
+            break;
+    }
+    if (error)
+        scratch.clear();
+    return error;
+}
+
+// An image's bytes, into a scratch file beside it, made new at the first piece (a code that
+// cannot be drawn leaves no file), then renamed to the image's name once whole.
+class ScratchSink final : public itf::ByteSink {
   public:
-    explicit FileSink(const std::string& path) : path_(path) {}
+    explicit ScratchSink(const std::string& file) : file_(file) {}
 
     bool Write(std::string_view bytes) override {
-        if (failed_)
-            return false;
-        errno = 0;
-        if (!file_) {
-            file_.reset(platform::OpenFile(path_, true));
-            // The pieces are large: each goes to the system as it is, in one write.
-            if (file_)
-                std::setvbuf(file_.get(), nullptr, _IONBF, 0);
-        }
-        failed_ = !file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size();
-        if (failed_)
-            error_ = errno;
-        return !failed_;
+        if (!error_ && scratch_.empty())
+            error_ = Create();
+        if (!error_)
+            error_ = out_.Write(bytes);
+        return !error_;
     }
-    bool Opened() const { return file_ != nullptr; }
+    // Why a piece was refused, if one was.
+    const platform::FileResult& Error() const { return error_; }
 
-    // Closes the file; returns the system's reason when it could not be written whole.
-    std::optional<std::string> Close() {
-        if (!failed_ && file_) {
-            errno = 0;
-            // Closing is where a full disk may show.
-            failed_ = std::fflush(file_.get()) != 0;
-            failed_ = std::fclose(file_.release()) != 0 || failed_;
-            if (failed_)
-                error_ = errno;
+    // The image under its name, replacing a file of that name only with `replace`; the scratch
+    // file is gone either way.
+    platform::FileResult Finish(bool replace) {
+        if (!error_ && scratch_.empty())
+            error_ = Create();
+        if (!error_)
+            error_ = out_.Finish();
+        if (!error_) {
+            error_ = platform::Rename(scratch_, file_, replace);
+            if (error_)
+                platform::RemoveFile(scratch_);
         }
-        file_.reset();
-        if (!failed_)
-            return std::nullopt;
-        return std::string(error_ != 0 ? std::strerror(error_) : "write failed");
+        return error_;
     }
 
   private:
-    const std::string& path_;
-    File file_;
-    bool failed_ = false;
-    int error_ = 0;
+    platform::FileResult Create() { return CreateScratch(out_, file_, scratch_); }
+
+    const std::string& file_;
+    std::string scratch_;
+    platform::NewFile out_;
+    platform::FileResult error_;
 };
 
 }  // namespace
 
-ImageTarget::ImageTarget(std::string option, std::string path, std::string extension, Render render)
+ImageTarget::Held::~Held() {
+    ReleaseLock();
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        platform::RemoveEmptyFolder(*folder);
+}
+
+void ImageTarget::Held::ReleaseLock() {
+    if (!lock.empty())
+        platform::RemoveFile(lock);
+    lock.clear();
+}
+
+void ImageTarget::ReleaseLock() { held_->ReleaseLock(); }
+
+ImageTarget::ImageTarget(std::string option, std::string path, std::string extension,
+                         ImageNames names, Render render)
     : option_(std::move(option)),
       path_(std::move(path)),
       extension_(std::move(extension)),
+      names_(names),
       render_(std::move(render)) {}
 
 std::optional<std::string> ImageTarget::Prepare() {
+    if (platform::NamesDevice(path_))
+        return DeviceRefusal(option_, path_);
     folder_ = EndsInSeparator(path_) || platform::IsDirectory(path_);
     return folder_ ? PrepareFolder() : PrepareFile();
 }
 
-std::optional<std::string> ImageTarget::PrepareFolder() {
-    const fs::path folder = PathOf(path_);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error || !platform::IsDirectory(path_)) {
-        return "cannot create the folder " + Quoted(path_) + ": " +
-               (error ? error.message() : std::string("not a folder"));
+std::optional<std::string> ImageTarget::MakeFolders(const std::string& path) {
+    if (platform::IsDirectory(path))
+        return std::nullopt;
+    const std::string parent = ParentOf(path);
+    if (!parent.empty() && parent != path) {
+        if (auto error = MakeFolders(parent))
+            return error;
     }
+    if (auto error = platform::MakeFolder(path)) {
+        if (error->kind == Kind::kExists && platform::IsDirectory(path))
+            return std::nullopt;
+        return error->kind == Kind::kExists ? std::string("a file of that name is in the way")
+                                            : error->reason;
+    }
+    held_->folders.push_back(path);
+    return std::nullopt;
+}
 
+std::optional<std::string> ImageTarget::PrepareFolder() {
+    if (auto error = MakeFolders(std::string(WithoutEndSeparators(path_))))
+        return "cannot create the folder " + Quoted(path_) + ": " + *error;
+    // The lock first: of two runs started together, one holds the folder and finds it empty,
+    // and the other is refused.
+    if (auto error = TakeLock())
+        return error;
+    return RefuseEarlierImages();
+}
+
+std::optional<std::string> ImageTarget::TakeLock() {
+    std::string lock = path_;
+    if (!EndsInSeparator(lock))
+        lock += '/';
+    lock += ".itfcode-" + extension_ + ".lock";
+    const platform::FileResult error = platform::WriteNewFile(lock, LockText());
+    if (!error) {
+        held_->lock = lock;
+        return std::nullopt;
+    }
+    if (error->kind != Kind::kExists)
+        return "cannot write in the folder " + Quoted(path_) + ": " + error->reason;
+    const std::string holder = LockHolder(lock);
+    return option_ + " " + Quoted(path_) + " is in use by another run of itfcode" +
+           (holder.empty() ? std::string() : " (" + holder + ")") +
+           ": if no run writes there any more (one was stopped before it could clean up), "
+           "delete " +
+           Quoted(lock) + " and try again";
+}
+
+std::optional<std::string> ImageTarget::RefuseEarlierImages() const {
     std::size_t earlier = 0;
     std::string first;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = Utf8Of(it->path().filename());
-        if (IsNumberedImage(name, extension_)) {
+    const auto error = platform::ListFolder(path_, [&](std::string_view name) {
+        if (IsImageName(name, extension_, names_)) {
             if (earlier == 0 || name < first)
                 first = name;
             ++earlier;
         }
-    }
+    });
     if (error)
-        return "cannot read the folder " + Quoted(path_) + ": " + error.message();
-    if (earlier > 0) {
-        std::string message = option_ + " " + Quoted(path_) + " holds " + std::to_string(earlier) +
-                              " image" + (earlier == 1 ? "" : "s") + " of an earlier run (" +
-                              first + (earlier > 1 ? ", ..." : "") +
-                              "): empty the folder or name another, so that no old code is "
-                              "printed with the new ones";
-        return message;
-    }
-
-    // The folder may exist and still refuse files: try one.
-    const std::string probe = FileFor(0) + ".itfcode-probe";
-    if (auto reason = WriteFile(probe, {}))
-        return "cannot write in the folder " + Quoted(path_) + ": " + *reason;
-    fs::remove(PathOf(probe), error);
-    return std::nullopt;
+        return "cannot read the folder " + Quoted(path_) + ": " + error->reason;
+    if (earlier == 0)
+        return std::nullopt;
+    return option_ + " " + Quoted(path_) + " holds " + std::to_string(earlier) + " image" +
+           (earlier == 1 ? "" : "s") + " of an earlier run (" + first +
+           (earlier > 1 ? ", ..." : "") +
+           "): empty the folder or name another, so that no old code is printed with the new ones";
 }
 
 std::optional<std::string> ImageTarget::PrepareFile() {
-    const bool existed = fs::exists(PathOf(path_));
-    // Appending leaves an existing file as it is until its image is drawn.
-    errno = 0;
-    File probe(platform::OpenFile(path_, true, /*append=*/true));
-    if (!probe) {
-        return "cannot write " + Quoted(path_) + ": " +
-               (errno != 0 ? std::strerror(errno) : "cannot open");
+    switch (platform::EntryAt(path_)) {
+        case platform::Entry::kLink:
+            return option_ + " " + Quoted(path_) +
+                   " is a symbolic link: no image is written through a link; name the file "
+                   "itself";
+        case platform::Entry::kOther:
+            return option_ + " " + Quoted(path_) +
+                   " is not a regular file (a device or a pipe): name a file or a folder";
+        default:
+            break;
     }
-    probe.reset();
-    if (!existed) {
-        std::error_code error;
-        fs::remove(PathOf(path_), error);
-    }
+    // The image is renamed into place from beside it: a scratch file there is what must work.
+    platform::NewFile probe;  // removed when it goes, never finished
+    std::string name;
+    if (auto error = CreateScratch(probe, path_, name))
+        return "cannot write " + Quoted(path_) + ": " + error->reason;
     return std::nullopt;
 }
 
-std::string ImageTarget::FileFor(std::size_t number) const {
+std::string ImageTarget::FileFor(std::size_t number, std::string_view digits) const {
     if (!folder_)
         return path_;
-    char name[32];
-    std::snprintf(name, sizeof name, "%06zu.", number);
     std::string file = path_;
     if (!EndsInSeparator(file))
         file += '/';
-    return file + name + extension_;
+    if (names_ == ImageNames::kDigits) {
+        file += digits;
+    } else {
+        char name[32];
+        std::snprintf(name, sizeof name, "%06zu", number);
+        file += name;
+    }
+    return file + "." + extension_;
 }
 
-ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits) {
+ImageTarget::Drawn ImageTarget::Failed(const std::string& file,
+                                       const platform::FileError& error) const {
+    std::string message = "cannot write the image " + Quoted(file) + ": ";
+    if (error.kind == Kind::kNoSpace) {
+        return {.ok = false,
+                .stop = true,
+                .message = message + error.reason + ": the run stops here, with " +
+                           std::to_string(written_) + " image" + (written_ == 1 ? "" : "s") +
+                           " written whole by " + option_};
+    }
+    if (error.kind == Kind::kExists && folder_) {
+        return {.ok = false,
+                .message = message +
+                           "a file of that name appeared in the folder during the run, and is "
+                           "left as it is"};
+    }
+    return {.ok = false, .message = message + error.reason};
+}
+
+ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits,
+                                     std::string_view numberName) {
     if (!folder_ && drawn_) {
         if (secondReported_)
-            return {false, {}};
+            return {false, false, {}};
         secondReported_ = true;
-        return {false, option_ + " " + Quoted(path_) +
-                           " is one file, which holds the first code: this code and the later "
-                           "ones get no image (for one image a code, give a folder ending in /)"};
+        return {false, false,
+                option_ + " " + Quoted(path_) +
+                    " is one file, which holds the first code: this code and the later "
+                    "ones get no image (for one image a code, give a folder ending in /)"};
     }
-    const std::string file = FileFor(number);
+    const std::string file = FileFor(number, digits);
+    const bool byDigits = folder_ && names_ == ImageNames::kDigits;
+    if (byDigits) {
+        if (const auto first = linesOfNames_.find(file); first != linesOfNames_.end()) {
+            return {false, false,
+                    "no image " + Quoted(file) + ": that name was written for " +
+                        std::string(numberName) + " " + std::to_string(first->second) +
+                        " already, with the same digits (--image-names digits writes each "
+                        "name once a run)"};
+        }
+    }
     std::string whyNot;
-    FileSink sink(file);
+    ScratchSink sink(file);
     const bool drawn = render_(digits, sink, whyNot);
-    if (!drawn && !sink.Opened())
-        return {false, "no image " + Quoted(file) + ": " + whyNot};
-    if (auto reason = sink.Close())
-        return {false, "cannot write the image " + Quoted(file) + ": " + *reason};
+    if (!drawn && sink.Error())
+        return Failed(file, *sink.Error());
+    // A picture given up leaves no file: the scratch file goes with the sink.
+    if (!drawn)
+        return {false, false, "no image " + Quoted(file) + ": " + whyNot};
+    if (const auto error = sink.Finish(/*replace=*/!folder_))
+        return Failed(file, *error);
+    ++written_;
     drawn_ = true;
+    if (byDigits)
+        linesOfNames_.emplace(file, number);
     return {};
 }
 

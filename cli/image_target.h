@@ -1,18 +1,29 @@
 // Where the images of the codes go (--svg PATH, and any other image format), and its rules:
 //
 // - A path that ends in a separator or names an existing folder is a folder: it is created with
-//   its parents when missing, and each code goes to a numbered file, 000017.svg for line 17.
-//   A folder that already holds numbered images of this kind (an earlier run's) is refused
-//   before anything is written, so that it never mixes old codes with new ones.
+//   its parents when missing, and each code goes to a file of its own, named after its line
+//   (000017.svg for line 17) or after its digits (--image-names digits). The folder is held for
+//   the run by a lock file; a folder that already holds images of this kind (an earlier run's)
+//   is refused before anything is written, so that it never mixes old codes with new ones.
 // - Any other path is one file, for one code; a second code gets no image, and is reported once.
-// - A target that cannot be written is found by Prepare(), before any line is read.
+// - Every image is written whole under a scratch name beside it, created new, then renamed into
+//   place: a reader never sees half an image, and no file that was there (nor what a link points
+//   to) is ever written into. In a folder an image never replaces a file of its name.
+// - A target that cannot be written is found by Prepare(), before any line is read; what it made
+//   for a target that is not used in the end (the lock, empty folders) goes with the target.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "options.h"
+#include "platform.h"
 
 #include "byte_sink.h"
 
@@ -26,38 +37,62 @@ class ImageTarget {
     using Render =
         std::function<bool(std::string_view digits, itf::ByteSink& out, std::string& whyNot)>;
 
-    // `option` names the target in messages ("--svg"); `extension` ("svg") ends the numbered
-    // file names and tells which files in a folder are images of this kind.
-    ImageTarget(std::string option, std::string path, std::string extension, Render render);
+    // `option` names the target in messages ("--svg"); `extension` ("svg") ends the image file
+    // names and tells which files in a folder are images of this kind.
+    ImageTarget(std::string option, std::string path, std::string extension, ImageNames names,
+                Render render);
 
-    // Makes the target ready: creates a missing folder and checks that it can be written and
-    // holds no earlier images, or that the one file can be written. Nothing is left behind for a
-    // file that did not exist. Returns the usage error, if any.
+    // Makes the target ready: creates a missing folder, takes its lock and checks that it holds
+    // no earlier images, or checks that the one file can be written. Returns the usage error, if
+    // any; then nothing is left behind.
     std::optional<std::string> Prepare();
 
     struct Drawn {
         bool ok = true;
+        bool stop = false;    // the disk is full: no more images can be written
         std::string message;  // why not, when !ok; empty when that was said before
     };
-    // Writes the image of the code of text `number` (a line, a row or an argument).
-    Drawn Draw(std::size_t number, std::string_view digits);
+    // Writes the image of the code of text `number`, a line (or a row) or an argument as
+    // `numberName` says.
+    Drawn Draw(std::size_t number, std::string_view digits, std::string_view numberName);
+
+    // Gives up the folder: its lock file is removed. (The folders made for the target go with
+    // it when they stayed empty, once every lock in them is gone.)
+    void ReleaseLock();
 
     bool IsFolder() const { return folder_; }
     const std::string& Path() const { return path_; }
     const std::string& Option() const { return option_; }
 
   private:
-    std::string FileFor(std::size_t number) const;
+    // What Prepare() made, undone by Release() or at the end of the target.
+    struct Held {
+        std::string lock;                  // the lock file, when taken
+        std::vector<std::string> folders;  // made by this run, the deepest last
+        ~Held();
+        void ReleaseLock();
+    };
+
+    std::string FileFor(std::size_t number, std::string_view digits) const;
     std::optional<std::string> PrepareFolder();
     std::optional<std::string> PrepareFile();
+    std::optional<std::string> MakeFolders(const std::string& path);
+    std::optional<std::string> TakeLock();
+    std::optional<std::string> RefuseEarlierImages() const;
+    Drawn Failed(const std::string& file, const platform::FileError& error) const;
 
     std::string option_;
     std::string path_;
     std::string extension_;
+    ImageNames names_;
     Render render_;
     bool folder_ = false;
     bool drawn_ = false;  // the one file holds a code
     bool secondReported_ = false;
+    std::size_t written_ = 0;
+    std::unique_ptr<Held> held_ = std::make_unique<Held>();
+    // With names from the digits: the line that each name was written for.
+    std::unordered_map<std::string, std::size_t> linesOfNames_;
 };
 
 }  // namespace itfcode

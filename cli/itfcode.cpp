@@ -8,6 +8,7 @@
 
 #include "code_writer.h"
 #include "csv_rows.h"
+#include "file_spot.h"
 #include "image_target.h"
 #include "input_file.h"
 #include "line_reader.h"
@@ -54,6 +55,34 @@ int PrintAndStop(const Options& options) {
     return kExitUsage;
 }
 
+// The text output, the one-file image targets and the input, each named for a message.
+struct NamedSpot {
+    std::string name;    // "-o 'out.txt'", "--svg 'a.svg'", or the input's name
+    std::string option;  // "--svg" for an image file
+    FileSpot spot;
+};
+
+// Two outputs on one file would leave only one of them, or a mix; an output over the input
+// loses the input. Found by the files' identity, so that another spelling of a name, or a
+// second link to a file, is found too.
+std::optional<std::string> RefuseSharedFiles(const std::optional<NamedSpot>& input,
+                                             const std::vector<NamedSpot>& outputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (input && SameSpot(input->spot, outputs[i].spot)) {
+            return input->name + ": input file is " +
+                   (outputs[i].option.empty() ? std::string("output file")
+                                              : "the image file of " + outputs[i].option);
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SameSpot(outputs[j].spot, outputs[i].spot)) {
+                return outputs[i].name + " is the same file as " + outputs[j].name +
+                       ": give each output a file of its own";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -78,24 +107,32 @@ int Run(std::span<const std::string> args) {
     }
     const bool toStandardOutput = !options.outputPath || *options.outputPath == kStandardStream;
     const std::string outputName = toStandardOutput ? "standard output" : *options.outputPath;
-    if (readsInput) {
-        // Reading one's own output never ends; writing over one's input loses it.
-        const platform::FileId in = platform::IdOf(input.Stream());
-        const platform::FileId out =
-            toStandardOutput ? platform::IdOf(stdout) : platform::IdOf(*options.outputPath);
-        if (platform::SameFile(in, out))
-            return UsageError(input.Name() + ": input file is output file");
+    // NUL is Windows' own name for discarding output, as >NUL: it is taken as it is. Every other
+    // device name would hang on a port or write to the screen.
+    if (!toStandardOutput && platform::NamesDevice(*options.outputPath) &&
+        !platform::SameName(*options.outputPath, "NUL")) {
+        return UsageError("-o " + Quoted(*options.outputPath) +
+                          " names a device, not a file (CON, PRN, AUX, COM1-9 and LPT1-9 are "
+                          "devices on Windows, with any extension): name another");
     }
     std::vector<ImageTarget> images;
+    // Every lock goes before any folder made for the images is removed, for a folder that two
+    // targets share.
+    struct LocksReleased {
+        std::vector<ImageTarget>& images;
+        ~LocksReleased() {
+            for (ImageTarget& target : images) target.ReleaseLock();
+        }
+    } locksReleased{images};
     if (options.svgPath) {
         images.emplace_back(
-            "--svg", *options.svgPath, "svg",
+            "--svg", *options.svgPath, "svg", options.imageNames,
             [style = parsed.images.svg](std::string_view digits, itf::ByteSink& out, std::string&) {
                 return WriteSvgImage(digits, style, out);
             });
     }
     if (options.pngPath && parsed.images.png) {
-        images.emplace_back("--png", *options.pngPath, "png",
+        images.emplace_back("--png", *options.pngPath, "png", options.imageNames,
                             [png = std::make_shared<PngImages>(*parsed.images.png)](
                                 std::string_view digits, itf::ByteSink& out, std::string& whyNot) {
                                 const std::string& image = png->Draw(digits, whyNot);
@@ -105,12 +142,23 @@ int Run(std::span<const std::string> args) {
     for (ImageTarget& target : images) {
         if (auto error = target.Prepare())
             return UsageError(*error);
-        // An image over the input would be read as lines.
-        if (readsInput && !target.IsFolder() &&
-            platform::SameFile(platform::IdOf(input.Stream()), platform::IdOf(target.Path()))) {
-            return UsageError(input.Name() + ": input file is the image file of " +
-                              target.Option());
+    }
+    {
+        std::optional<NamedSpot> in;
+        if (readsInput)
+            in = NamedSpot{input.Name(), {}, SpotOf(input.Stream())};
+        std::vector<NamedSpot> outputs;
+        // Reading one's own output never ends; writing over one's input loses it.
+        outputs.push_back({toStandardOutput ? "standard output" : "-o " + Quoted(outputName),
+                           {},
+                           toStandardOutput ? SpotOf(stdout) : SpotOf(*options.outputPath)});
+        for (const ImageTarget& target : images) {
+            if (!target.IsFolder())
+                outputs.push_back({target.Option() + " " + Quoted(target.Path()), target.Option(),
+                                   SpotOf(target.Path())});
         }
+        if (auto error = RefuseSharedFiles(in, outputs))
+            return UsageError(*error);
     }
     File outputFile;
     if (!toStandardOutput) {
@@ -139,6 +187,8 @@ int Run(std::span<const std::string> args) {
             } else {
                 writer.Text(nullptr, i + 1, code);
             }
+            if (writer.Stopped())
+                break;
         }
     } else {
         Utf16Decoder decoder(
@@ -161,13 +211,15 @@ int Run(std::span<const std::string> args) {
         err.TextLine("itfcode: " + *stop);
         return kExitUsage;
     }
+    // A full disk stopped the run, as said at its line: what was written is kept.
+    const bool stopped = writer.Stopped();
     const bool written = out.Flush() && (!outputFile || std::fflush(outputFile.get()) == 0);
     if (readFailed)
         err.TextLine("itfcode: " + input.Name() + ": " + input.Error());
     if (!written)
         err.TextLine("itfcode: " + outputName + ": " + out.Error());
     err.Flush();
-    if (readFailed || !written)
+    if (readFailed || !written || stopped)
         return kExitUsage;
     return writer.AnyRefused() ? kExitSomeRefused : kExitAllEncoded;
 }

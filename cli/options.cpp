@@ -39,6 +39,10 @@ const char kUsageText[] =
     "                       code, or a folder (existing, or ending in /) for numbered files\n"
     "      --png PATH       also draw each code as a PNG image, a file or a folder as --svg\n"
     "                       (images of --itf14 and --gtin are ITF-14s at GS1's size)\n"
+    "      --image-names line|digits\n"
+    "                       name the images in a folder after the line (000017.svg,\n"
+    "                       default) or the digits encoded (the GTIN-14 with --gtin or\n"
+    "                       --itf14); each name is written once a run\n"
     "      --x-mm SIZE      module (narrow bar) width in the image, in mm (default 0.33;\n"
     "                       ITF-14: 0.495, and no less)\n"
     "      --height-mm SIZE height of the bars in mm (ITF-14: at least 31.75)\n"
@@ -180,6 +184,7 @@ constexpr OptionName kOptionNames[] = {
     {"--delimiter", 0, true},
     {"--svg", 0, true},
     {"--png", 0, true},
+    {"--image-names", 0, true},
     {"--x-mm", 0, true},
     {"--height-mm", 0, true},
     {"--bearer", 0, false},
@@ -373,6 +378,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             if (value.empty())
                 return fail("--png needs a file or folder name");
             o.pngPath = std::string(value);
+        } else if (name == "--image-names") {
+            if (value != "line" && value != "digits")
+                return fail("--image-names takes line or digits; got " + Quoted(value));
+            o.imageNames = value == "line" ? ImageNames::kLine : ImageNames::kDigits;
+            o.imageNamesGiven = true;
         } else if (name == "--x-mm") {
             const auto mm = ParseNumber(value, kMinModuleMm, kMaxModuleMm);
             if (!mm) {
@@ -450,6 +460,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         if (option)
             return fail(std::string(option) + " is for the image: add --svg PATH or --png PATH");
     }
+    if (!o.svgPath && !o.pngPath && o.imageNamesGiven)
+        return fail("--image-names is for the image: add --svg PATH or --png PATH");
     if (!o.pngPath && (dpiGiven || depthGiven || o.barReductionDots)) {
         const char* option = dpiGiven ? "--dpi" : depthGiven ? "--depth" : "--bwr";
         return fail(std::string(option) + " is for the PNG image: add --png PATH" +

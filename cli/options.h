@@ -22,6 +22,9 @@ inline constexpr std::size_t kMaxColumns = 10'000;
 // The name that stands for standard input (--input, or a lone argument) and standard output.
 inline constexpr std::string_view kStandardStream = "-";
 
+// What an image in a folder is named after: its line (000017.svg) or its digits.
+enum class ImageNames { kLine, kDigits };
+
 struct Options {
     Mode mode = Mode::kPlain;
     std::optional<int> indicator;  // --indicator, with --gtin only
@@ -38,6 +41,8 @@ struct Options {
     char delimiter = ',';
     std::optional<std::string> svgPath;
     std::optional<std::string> pngPath;
+    ImageNames imageNames = ImageNames::kLine;
+    bool imageNamesGiven = false;
     double moduleMm = kDefaultModuleMm;
     bool moduleGiven = false;           // --x-mm, else the mode's default
     std::optional<double> barHeightMm;  // --height-mm

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,19 +26,97 @@ std::FILE* OpenFile(const std::string& path, bool forWriting, bool append = fals
 
 bool IsDirectory(const std::string& path);
 
+// Why a file operation failed: the system's words, and what the caller acts on.
+struct FileError {
+    enum class Kind {
+        kOther,
+        kExists,   // something of that name is there (a file, a folder, a link)
+        kNoSpace,  // the disk (or a quota, or the largest file allowed) is full
+    };
+    Kind kind = Kind::kOther;
+    std::string reason;
+};
+using FileResult = std::optional<FileError>;  // none: done
+
+// A file this run makes: created new (a name that is there in any form, a link included, is
+// refused, never followed), written piece by piece, then finished. A file not finished, or
+// whose writing failed, is removed when it goes.
+class NewFile {
+  public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    FileResult Create(const std::string& path);
+    FileResult Write(std::string_view bytes);
+    // Closes the file, which stays.
+    FileResult Finish();
+
+  private:
+    void Close();
+
+    std::string path_;
+    long long handle_ = -1;  // a descriptor, or a Windows handle; -1 when none is open
+};
+
+// A new file of `bytes`, made whole, as NewFile makes it.
+inline FileResult WriteNewFile(const std::string& path, std::string_view bytes) {
+    NewFile file;
+    FileResult error = file.Create(path);
+    if (!error && !bytes.empty())
+        error = file.Write(bytes);
+    return error ? error : file.Finish();
+}
+
+// Gives the file `from` the name `to`. Without `replace`, a file already named `to` is kept and
+// the answer is kExists; with it, the name `to` (a file, or a link itself) is taken over.
+FileResult Rename(const std::string& from, const std::string& to, bool replace);
+bool RemoveFile(const std::string& path);
+// Makes one folder (its parent must exist); kExists when the name is taken.
+FileResult MakeFolder(const std::string& path);
+bool RemoveEmptyFolder(const std::string& path);
+// Calls `each` with the name of every entry of the folder but . and ..
+FileResult ListFolder(const std::string& path, const std::function<void(std::string_view)>& each);
+
+// What a name is, a link being a link and not what it points to.
+enum class Entry { kNone, kFile, kFolder, kLink, kOther };
+Entry EntryAt(const std::string& path);
+// The first bytes of a regular file, read without following a link; empty when it cannot.
+std::string ReadStart(const std::string& path, std::size_t most);
+
+// True when the last part of a path (or any folder in it) names a device on this system rather
+// than a file: NUL, CON, PRN, AUX, COM1-9 and LPT1-9 on Windows, with any extension. Always
+// false elsewhere.
+bool NamesDevice(std::string_view path);
+
+// Whether two names of files not yet there name the same file (case-blind on Windows).
+bool SameName(std::string_view a, std::string_view b);
+
+unsigned long ProcessId();
+std::string HostName();
+// Whether a process of that id runs on this computer (true when that cannot be told).
+bool ProcessRuns(unsigned long id);
+
 // What tells two names of one file apart from two files.
 struct FileId {
     bool regular = false;           // a regular file (not a pipe, terminal or device)
     unsigned long long volume = 0;  // 0 when the system does not say (Wine's inherited handles)
     unsigned long long index = 0;
     unsigned long long index2 = 0;  // the rest of a 128-bit file id
+    bool folder = false;            // IdOfFolder's answer for a folder
 };
 inline bool SameFile(const FileId& a, const FileId& b) {
     return a.regular && b.regular && a.index == b.index && a.index2 == b.index2 &&
            (a.volume == b.volume || a.volume == 0 || b.volume == 0);
 }
 FileId IdOf(std::FILE* stream);
-FileId IdOf(const std::string& path);  // regular = false when there is no such file
+FileId IdOf(const std::string& path);        // regular = false when there is no such file
+FileId IdOfFolder(const std::string& path);  // folder = false when there is no such folder
+inline bool SameFolder(const FileId& a, const FileId& b) {
+    return a.folder && b.folder && a.index == b.index && a.index2 == b.index2 &&
+           (a.volume == b.volume || a.volume == 0 || b.volume == 0);
+}
 
 // The system's reason for the last failure of the C library (errno), or of a Windows call.
 std::string LastErrorText();

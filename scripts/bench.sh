@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, its images,
-# the label page in Chromium, then one whole conversion in the window under Wine. Prints the
-# figures that docs/building-and-testing.md records.
+# Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, its images
+# against zint's, the JavaScript encoder against JsBarcode and bwip-js, the label page in
+# Chromium, then one whole conversion in the window under Wine. Prints the figures that
+# docs/building-and-testing.md records.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,10 +16,13 @@ cmake --build --preset native --target itfcode
 bash scripts/bench_itfcode.sh
 bash scripts/bench_images.sh
 
-# The label page in Chromium: 1,000 labels to PDF, and the page's size.
-[ -d web/node_modules ] || (cd web && npm ci --no-audit --no-fund)
+# The JavaScript encoder beside JsBarcode's and bwip-js' (npm packages of web/package-lock.json),
+# then the label page in Chromium: 1,000 labels to PDF, and the page's size.
+[ -d web/node_modules/jsbarcode ] && [ -d web/node_modules/bwip-js ] ||
+    (cd web && npm ci --no-audit --no-fund)
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm
+node tests/web/bench_encoder.mjs build/wasm/package
 node tests/web/bench_page.mjs build/wasm/page/label-sheets.html 1000 5
 
 cmake --preset windows >/dev/null

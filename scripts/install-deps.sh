@@ -27,6 +27,8 @@ test_packages=(
     # The spreadsheet database driver that Writer's mail merge reads the workbooks with
     # (tests/spreadsheet/test_mail_merge.py); python3-numpy for the print test's rasters.
     libreoffice-base-drivers python3-numpy
+    # Calc driven through its API, to print the cells a user selects (tests/spreadsheet).
+    python3-uno
     # The manual page's checks (groff, man) and the setup program's French pages (the fr_FR
     # locale's sources, compiled by the test with localedef).
     groff-base man-db locales
@@ -41,6 +43,8 @@ package_packages=(
     nsis python3 python3-fonttools python3-pefile
     # The C interface's 32-bit DLL, for 32-bit Office (preset windows-x86).
     g++-mingw-w64-i686-posix
+    # The manual as HTML (packaging/make_manual.py).
+    python3-markdown
     # The label page and the JavaScript package in web/ (preset wasm).
     emscripten node-acorn
 )

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""Builds the window icon and the link cursor from their pixel-art sources.
+"""Builds the window icon, the link cursor and the setup program's page picture from their
+pixel-art sources.
 
     python3 scripts/make_pictures.py [--out-dir DIR] [--src-dir DIR]
 
 Reads resources/codbar-icon-32.txt, resources/codbar-icon-16.txt and resources/hand-cursor.txt and
 draws them into PNG images (Pillow), then has icotool (icoutils) make codbar.ico (a 32 x 32 and a
 16 x 16 image) and hand.cur (32 x 32, with the hotspot of its source), 16 colours (4 bits per
-pixel). The output depends only on the sources, so the committed binaries can be checked by
+pixel), and setup-wizard.bmp (the icon 4 times its size on a 164 x 314 panel, for the setup
+program's finish page). The output depends only on the sources, so the committed binaries can be checked by
 regenerating them and comparing byte for byte.
 
 Source format: lines starting with '#' come first and form the legend, then one line per pixel row,
@@ -157,6 +159,25 @@ def png(picture, path):
     image.save(path, format="PNG")
 
 
+# The setup program's welcome and finish pages show a 164 x 314 picture down their left side
+# (NSIS's MUI_WELCOMEFINISHPAGE_BITMAP, a BMP): the window icon, 4 times its size, on a pale
+# panel.
+WIZARD_SIZE = (164, 314)
+WIZARD_SCALE = 4
+WIZARD_BACKGROUND = (232, 238, 244)
+
+
+def wizard_bmp(icon, path):
+    """The setup program's page picture, a 24-bit BMP (no alpha: NSIS draws it as it is)."""
+    image = Image.new("RGB", WIZARD_SIZE, WIZARD_BACKGROUND)
+    art = Image.new("RGBA", (icon.size, icon.size))
+    art.putdata([(0, 0, 0, 0) if p is TRANSPARENT else (*PALETTE[p][1], 255)
+                 for row in icon.pixels for p in row])
+    art = art.resize((icon.size * WIZARD_SCALE,) * 2, Image.NEAREST)
+    image.paste(art, ((WIZARD_SIZE[0] - art.width) // 2, 48), art)
+    image.save(path, format="BMP")
+
+
 def icotool_create(out, pngs, cursor_hotspot=None):
     """icotool -c: 16 colours (4 bits per pixel), alpha 0 left out by the AND mask."""
     command = ["icotool", "-c", "--bit-depth=4", "-o", str(out)]
@@ -173,9 +194,10 @@ def icotool_create(out, pngs, cursor_hotspot=None):
 
 def main(argv):
     root = pathlib.Path(__file__).resolve().parent.parent
-    parser = argparse.ArgumentParser(description="Build codbar.ico and hand.cur from pixel art.")
+    parser = argparse.ArgumentParser(
+        description="Build codbar.ico, hand.cur and setup-wizard.bmp from pixel art.")
     parser.add_argument("--out-dir", type=pathlib.Path, default=root / "resources",
-                        help="where to write codbar.ico and hand.cur (default: resources/)")
+                        help="where to write the pictures (default: resources/)")
     parser.add_argument("--src-dir", type=pathlib.Path, default=root / "resources",
                         help="where the .txt sources are (default: resources/)")
     args = parser.parse_args(argv)
@@ -195,7 +217,8 @@ def main(argv):
             icotool_create(scratch / "codbar.ico",
                            [scratch / f"icon-{p.size}.png" for p in icons])
             icotool_create(scratch / "hand.cur", [scratch / "cursor.png"], cursor.hotspot)
-            for name in ("codbar.ico", "hand.cur"):
+            wizard_bmp(icons[0], scratch / "setup-wizard.bmp")
+            for name in ("codbar.ico", "hand.cur", "setup-wizard.bmp"):
                 (scratch / name).replace(args.out_dir / name)
     except SourceError as error:
         print(f"make_pictures: {error}", file=sys.stderr)

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the ready ITF workbook, itf-codes.xlsx (openpyxl) and itf-codes.ods (odfpy).
+"""Writes the ready ITF workbook, itf-codes.xlsx (openpyxl) and itf-codes.ods (odfpy), and the
+same two as templates, itf-codes.xltx and itf-codes.ots, which the packages ship.
 
 Two sheets, each with a header row and 500 ready rows (formulas in place, the first rows filled
 as examples):
@@ -14,7 +15,8 @@ Every row is as tall as the chosen font's line (set, not "optimal"), and the cod
 as its longest code string. Pages are A4, portrait for ITF-14 and landscape for the long plain-ITF
 codes, centred, at full size (a page scaled to fit would shrink the modules), with the header
 row repeated. In the .xlsx the print area follows the last filled row (Excel evaluates it when
-printing); Calc has no such print range, see docs/spreadsheets.md.
+printing); Calc has no such print range, see docs/spreadsheets.md: in the .ods a sheet prints
+once a print range is defined on it, and no other sheet prints with it.
 
 Every input is read and checked before anything is written; both files are written to temporary
 names and renamed only when both are complete. Both are the same byte for byte on every run:
@@ -231,6 +233,40 @@ def normalized_zip(data, stored=("mimetype",)):
     return out.getvalue()
 
 
+# What a template says it is: Excel and Calc open a template as a new, unsaved document, so
+# that what the user fills is saved where they choose, never over the installed file.
+TEMPLATE_TYPES = {
+    ".xlsx": (".xltx", "[Content_Types].xml",
+              b"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+              b"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"),
+    ".ods": (".ots", None, b"application/vnd.oasis.opendocument.spreadsheet",
+             b"application/vnd.oasis.opendocument.spreadsheet-template"),
+}
+
+
+def as_template(data, suffix):
+    """(template suffix, the same workbook as a template): only the declared type changes (the
+    .ods's mimetype entry and its manifest's root entry)."""
+    template_suffix, types_entry, workbook_type, template_type = TEMPLATE_TYPES[suffix]
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(data)) as src, zipfile.ZipFile(out, "w") as dst:
+        for info in src.infolist():
+            content = src.read(info.filename)
+            if info.filename == "mimetype" and types_entry is None:
+                content = template_type
+            elif info.filename == "META-INF/manifest.xml" and types_entry is None:
+                root = b'manifest:full-path="/" manifest:media-type="%s"'
+                if root % workbook_type not in content:
+                    raise InputError("the .ods manifest has no root entry of its type")
+                content = content.replace(root % workbook_type, root % template_type)
+            elif info.filename == types_entry:
+                if workbook_type not in content:
+                    raise InputError("the .xlsx declares no workbook part")
+                content = content.replace(workbook_type, template_type)
+            dst.writestr(info, content)
+    return template_suffix, out.getvalue()
+
+
 def _rows(sheet):
     """(row number, values of the user's columns or None) for every ready row."""
     for row in range(2, sheet.last_row + 1):
@@ -390,7 +426,10 @@ def write_ods(sheets):
                                                 useoptimalrowheight="false"))
         doc.automaticstyles.addElement(row_style)
 
-        table = Table(name=sheet.name, stylename=masters[sheet.landscape])
+        # Not printed until a print range is defined on it: Calc prints every sheet that has
+        # no print range whole, so the ready rows of the other sheet would print as pages of
+        # nothing after the user defined one here (when no sheet has one, Calc prints all).
+        table = Table(name=sheet.name, stylename=masters[sheet.landscape], print="false")
         styles = []
         for index, column in enumerate(sheet.columns):
             col_style = Style(name="co%d_%d" % (sheet_index, index), family="table-column")
@@ -490,6 +529,9 @@ def main(argv=None):
             return 0
         sheets = build_sheets(args.fonts_dir, args.source_dir)
         files = {BASE_NAME + ".xlsx": write_xlsx(sheets), BASE_NAME + ".ods": write_ods(sheets)}
+        for name, data in list(files.items()):
+            suffix, template = as_template(data, Path(name).suffix)
+            files[BASE_NAME + suffix] = template
         write_all(args.out_dir, files)
     except InputError as e:
         print("make_workbooks.py: %s" % e, file=sys.stderr)

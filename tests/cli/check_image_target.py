@@ -3,14 +3,22 @@
 run, the command line, what comes out (standard output, standard error, exit status) and what the
 target holds afterwards. Each case runs in a folder of its own.
 
+Then the cases that take more than one command: a link placed in a folder while a run reads a pipe,
+two runs into one folder, a full disk, a run killed while it writes.
+
 Usage: check_image_target.py [--runner WINE] PROGRAM
 """
 
 import argparse
 import os
 import re
+import resource
+import shutil
+import signal
+import subprocess
 import sys
 import tempfile
+import time
 
 from check_itfcode import Runner
 
@@ -30,10 +38,25 @@ def reason(text):
     return re.escape(text).replace("REASON", ".+")
 
 
-# name: (files before (name -> bytes, or None for a folder), arguments, standard input,
-#        expected {stdout, stderr (a regular expression), status},
+VICTIM = b"a file outside the image folder"
+LOCK_IN_USE = ("is in use by another run of itfcode%s: if no run writes there any more (one was "
+               "stopped before it could clean up), delete %s and try again")
+SAME_FILE = "%s is the same file as %s: give each output a file of its own"
+DEVICE = ("names a device, not a file (NUL, CON, PRN, AUX, COM1-9 and LPT1-9 are devices on "
+          "Windows, with any extension): name another")
+LONG = "/".join(["folder-%02d-" % n + "x" * 40 for n in range(6)])  # 305 characters
+GTIN_DIGITS = ("É%!`rBH@Ê\n", "É!!!ÅGSkÊ\n")  # 04006381333931, 00000096385074
+
+
+def link(target):
+    return ("link", target)
+
+
+# name: (files before (name -> bytes, None for a folder, or link(target) for a symbolic link),
+#        arguments, standard input, expected {stdout, stderr (a regular expression), status},
 #        files after (name -> "svg" or "png" for a new image, bytes for this content, None for
-#        absent)).
+#        absent, "folder"), and optionally the one system the case is for ("posix": Wine's
+#        programs see no Unix links; "windows": device names).
 CASES = {
     "a name without a slash that is no folder is one file": (
         {}, ["--svg", "labels", "12", "34", "56"], b"",
@@ -124,11 +147,335 @@ CASES = {
          "stderr": reason("itfcode: cannot create the folder 'plain.txt/sub/': REASON\n" +
                           TRY_HELP), "status": 2},
         {"plain.txt": b"x"}),
+    # Links, scratch files and locks.
+    "one file that is a link is refused, the file it points to kept": (
+        {"victim": VICTIM, "a.svg": link("victim")}, ["--svg", "a.svg", "12"], b"",
+        usage("--svg 'a.svg' is a symbolic link: no image is written through a link; name the "
+              "file itself"),
+        {"victim": VICTIM}, "posix"),
+    "names of the old write test are left alone, a link there not followed": (
+        {"victim": VICTIM, "d": None, "d/000000.svg.itfcode-probe": link("../victim"),
+         "d/000000.png.itfcode-probe": b"mine"},
+        ["--svg", "d/", "--png", "d/", "12"], b"",
+        {"stdout": "É-Ê\n", "stderr": "itfcode: the PNG's module .*\n", "status": 0},
+        {"victim": VICTIM, "d/000000.png.itfcode-probe": b"mine", "d/000001.svg": "svg",
+         "d/000001.png": "png", "d/.itfcode-svg.lock": None, "d/.itfcode-png.lock": None},
+        "posix"),
+    "a lock left by a run that was stopped: refused, naming it and how to clear it": (
+        {"d": None, "d/.itfcode-svg.lock": b"process 4242 on far-away-host, started "
+                                           b"2026-01-02 03:04:05 UTC\n"},
+        ["--svg", "d", "12"], b"",
+        usage("--svg 'd' " + LOCK_IN_USE % (" (process 4242 on far-away-host, started "
+                                            "2026-01-02 03:04:05 UTC)", "'d/.itfcode-svg.lock'")),
+        {"d/.itfcode-svg.lock": b"process 4242 on far-away-host, started 2026-01-02 03:04:05 "
+                                b"UTC\n", "d/000001.svg": None}),
+    "a lock that is a link: refused, the file it points to kept": (
+        {"victim": VICTIM, "d": None, "d/.itfcode-png.lock": link("../victim")},
+        ["--png", "d/", "12"], b"",
+        usage("--png 'd/' " + LOCK_IN_USE % ("", "'d/.itfcode-png.lock'")),
+        {"victim": VICTIM, "d/000001.png": None}, "posix"),
+    "a lock of --png does not hold the folder for --svg": (
+        {"d": None, "d/.itfcode-png.lock": b"process 1 on h, started x\n"},
+        ["--svg", "d/", "12"], b"",
+        {"stdout": "É-Ê\n", "stderr": "", "status": 0},
+        {"d/000001.svg": "svg", "d/.itfcode-png.lock": b"process 1 on h, started x\n",
+         "d/.itfcode-svg.lock": None}),
+    "folders made for a run that is refused later are removed again": (
+        {}, ["--svg", "new/deep/", "--png", "new/deep/", "-o", "nodir/out.txt", "12"], b"",
+        {"stdout": b"",
+         "stderr": reason("itfcode: cannot write 'nodir/out.txt': REASON\n" + TRY_HELP),
+         "status": 2},
+        {"new": None}),
+    "a folder given as it exists is kept when the run is refused": (
+        {"d": None}, ["--svg", "d/sub/", "-o", "nodir/out.txt", "12"], b"",
+        {"stdout": b"",
+         "stderr": reason("itfcode: cannot write 'nodir/out.txt': REASON\n" + TRY_HELP),
+         "status": 2},
+        {"d": "folder", "d/sub": None, "d/.itfcode-svg.lock": None}),
+    # Two outputs on one file.
+    "the text output and the SVG on one file": (
+        {}, ["--svg", "x.svg", "-o", "x.svg", "12"], b"",
+        usage(SAME_FILE % ("--svg 'x.svg'", "-o 'x.svg'")), {"x.svg": None}),
+    "the SVG and the PNG on one file": (
+        {}, ["--svg", "x.img", "--png", "x.img", "12"], b"",
+        usage(SAME_FILE % ("--png 'x.img'", "--svg 'x.img'")), {"x.img": None}),
+    "one existing file under two spellings": (
+        {"sub": None, "x.svg": OLD}, ["--svg", "x.svg", "--output", "sub/../x.svg", "12"], b"",
+        usage(SAME_FILE % ("--svg 'x.svg'", "-o 'sub/../x.svg'")), {"x.svg": OLD}),
+    "a new file under two spellings": (
+        {"sub": None}, ["--png", "./sub/x.png", "--svg", "sub/x.png", "12"], b"",
+        usage(SAME_FILE % ("--png './sub/x.png'", "--svg 'sub/x.png'")), {"sub/x.png": None}),
+    "the input as the text output, by another name": (
+        {"codes.txt": b"12\n"}, ["--input", "codes.txt", "-o", "./codes.txt"], b"",
+        usage("codes.txt: input file is output file"), {"codes.txt": b"12\n"}),
+    # Image names.
+    "--image-names digits: the GTIN-14s, a name written twice refused at its line": (
+        {}, ["--gtin", "--svg", "d/", "--image-names", "digits"],
+        b"4006381333931\n96385074\n04006381333931\n",
+        {"stdout": GTIN_DIGITS[0] + GTIN_DIGITS[1] + GTIN_DIGITS[0],
+         "stderr": re.escape(
+             "itfcode: -:3: no image 'd/04006381333931.svg': that name was written for line 1 "
+             "already, with the same digits (--image-names digits writes each name once a "
+             "run)\n"), "status": 1},
+        {"d/04006381333931.svg": "svg", "d/00000096385074.svg": "svg", "d/000001.svg": None}),
+    "--image-names digits: the digits encoded, with their check digit": (
+        {}, ["--check", "--png", "d/", "--image-names=digits", "123"], b"",
+        {"stdout": "É-EÊ\n", "stderr": "itfcode: the PNG's module .*\n", "status": 0},
+        {"d/1236.png": "png"}),
+    "--image-names line is the default": (
+        {}, ["--svg", "d/", "--image-names", "line", "12"], b"",
+        {"stdout": "É-Ê\n", "stderr": "", "status": 0}, {"d/000001.svg": "svg"}),
+    "--image-names digits counts any digits as an earlier image": (
+        {"d": None, "d/12.svg": OLD}, ["--svg", "d/", "--image-names", "digits", "34"], b"",
+        usage("--svg 'd/' holds 1 image of an earlier run (12.svg): empty the folder or name "
+              "another, so that no old code is printed with the new ones"),
+        {"d/12.svg": OLD, "d/34.svg": None}),
+    "--image-names takes line or digits": (
+        {}, ["--svg", "d/", "--image-names", "gtin", "12"], b"",
+        usage("--image-names takes line or digits; got 'gtin'"), {"d": None}),
+    "--image-names is for the images": (
+        {}, ["--image-names", "digits", "12"], b"",
+        usage("--image-names is for the image: add --svg PATH or --png PATH"), {}),
+    # Windows: long paths and device names.
+    "a folder path of 305 characters": (
+        {}, ["--svg", LONG + "/", "12", "34"], b"",
+        {"stdout": "É-Ê\nÉCÊ\n", "stderr": "", "status": 0},
+        {LONG + "/000001.svg": "svg", LONG + "/000002.svg": "svg"}),
+    "a device name as the one image file": (
+        {}, ["--svg", "NUL", "12"], b"", usage("--svg 'NUL' " + DEVICE), {}, "windows"),
+    "a device name with an extension": (
+        {}, ["--png", "aux.png", "12"], b"", usage("--png 'aux.png' " + DEVICE), {}, "windows"),
+    "a device name in a folder path": (
+        {}, ["--svg", "labels/COM1/", "12"], b"", usage("--svg 'labels/COM1/' " + DEVICE),
+        {"labels": None}, "windows"),
+    "a device name as the text output": (
+        {}, ["-o", "con.txt", "12"], b"",
+        usage("-o 'con.txt' names a device, not a file (CON, PRN, AUX, COM1-9 and LPT1-9 are "
+              "devices on Windows, with any extension): name another"), {}, "windows"),
+    "-o NUL discards the text, as >NUL does": (
+        {}, ["-o", "NUL", "12"], b"", {"stdout": b"", "stderr": "", "status": 0}, {},
+        "windows"),
 }
 
 
 def as_bytes(value):
     return value if isinstance(value, bytes) else value.encode("utf-8")
+
+
+
+def wait_for(condition, seconds=30):
+    """Polls `condition` until it holds; False when it never did."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.02)
+    return False
+
+
+class PipedRun:
+    """itfcode reading its lines from a named pipe that the test writes to, line by line."""
+
+    def __init__(self, runner, work, arguments):
+        self.fifo = os.path.join(work, "lines.fifo")
+        os.mkfifo(self.fifo)
+        self.process = subprocess.Popen(runner.command + arguments + ["--input", "lines.fifo"],
+                                        cwd=work, env=runner.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        # Opening the pipe waits for itfcode to open it too.
+        self.pipe = open(self.fifo, "wb", buffering=0)
+
+    def send(self, line):
+        self.pipe.write(line)
+
+    def finish(self, timeout=60):
+        self.pipe.close()
+        out, err = self.process.communicate(timeout=timeout)
+        return out, err.decode("utf-8", "replace"), self.process.returncode
+
+
+def image_complete(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return data.rstrip().endswith(b"</svg>") if path.endswith(".svg") else \
+        data.startswith(b"\x89PNG") and data.endswith(b"IEND\xaeB`\x82")
+
+
+def check_link_placed_during_the_run(runner, work):
+    """a link placed in the folder during the run is not written through"""
+    victim = os.path.join(work, "victim")
+    with open(victim, "wb") as f:
+        f.write(VICTIM)
+    run = PipedRun(runner, work, ["--png", "d/"])
+    # Once the run has made its folder ready: its lock is there (or, for a run without one,
+    # some time after the folder).
+    if not wait_for(lambda: os.path.exists(os.path.join(work, "d", ".itfcode-png.lock")), 10):
+        wait_for(lambda: os.path.isdir(os.path.join(work, "d")))
+        time.sleep(0.5)
+    os.symlink("../victim", os.path.join(work, "d", "000002.png"))
+    run.send(b"12\n34\n56\n")
+    problems = []
+    out, err, status = run.finish()
+    if out != "É-Ê\nÉCÊ\nÉYÊ\n".encode():
+        problems.append("stdout %r" % out)
+    want = ("itfcode: the PNG's module .*\nitfcode: lines.fifo:2: cannot write the image "
+            "'d/000002.png': a file of that name appeared in the folder during the run, and is "
+            "left as it is\n")
+    if not re.fullmatch(want, err) or status != 1:
+        problems.append("stderr %r, status %d" % (err, status))
+    with open(victim, "rb") as f:
+        if f.read() != VICTIM:
+            problems.append("the file behind the link was written")
+    if not os.path.islink(os.path.join(work, "d", "000002.png")):
+        problems.append("the link was replaced")
+    if sorted(os.listdir(os.path.join(work, "d"))) != ["000001.png", "000002.png", "000003.png"]:
+        problems.append("the folder holds %r" % sorted(os.listdir(os.path.join(work, "d"))))
+    return problems
+
+
+def check_second_run_into_the_folder(runner, work):
+    """a second run into a folder that a run holds is refused, and the lock goes at the end"""
+    run = PipedRun(runner, work, ["--svg", "d/"])
+    problems = []
+    lock = os.path.join(work, "d", ".itfcode-svg.lock")
+    holder = ""
+    if not wait_for(lambda: os.path.exists(lock), 10):
+        problems.append("no lock")
+    else:
+        with open(lock, "rb") as f:
+            holder = f.read().decode("utf-8", "replace")
+    if not re.fullmatch(r"process \d+ on .+, started \d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC\n",
+                        holder):
+        problems.append("the lock says %r" % holder)
+    out, err, status = runner.run(["--svg", "d", "78"], b"", work)
+    want = usage("--svg 'd' " + LOCK_IN_USE % (" (%s)" % holder.strip(), "'d/.itfcode-svg.lock'"))
+    if (out, status) != (b"", 2) or not re.fullmatch(want["stderr"], err):
+        problems.append("second run: %r %r %d" % (out, err, status))
+    run.send(b"12\n34\n")
+    out, err, status = run.finish()
+    if (out, err, status) != ("É-Ê\nÉCÊ\n".encode(), "", 0):
+        problems.append("first run: %r %r %d" % (out, err, status))
+    if sorted(os.listdir(os.path.join(work, "d"))) != ["000001.svg", "000002.svg"]:
+        problems.append("the folder holds %r" % sorted(os.listdir(os.path.join(work, "d"))))
+    return problems
+
+
+def check_standard_output_as_the_image(runner, work):
+    """standard output on the one image file is refused"""
+    path = os.path.join(work, "x.svg")
+    with open(path, "wb") as f:
+        got = runner.run(["--svg", "x.svg", "12"], b"", work, stdout=f)
+    want = usage(SAME_FILE % ("--svg 'x.svg'", "standard output"))
+    problems = []
+    if got[2] != 2 or not re.fullmatch(want["stderr"], got[1]):
+        problems.append("%r %d" % (got[1], got[2]))
+    if os.path.getsize(path) != 0:
+        problems.append("x.svg was written")
+    return problems
+
+
+def full_disk_problems(folder, got, stopped_at, kind, reason):
+    """What is wrong after a run into `folder` that ran out of room at line `stopped_at`."""
+    out, err, status = got
+    names = sorted(os.listdir(folder))
+    written = len(names)
+    problems = []
+    want = ("(itfcode: the PNG's module .*\n)?itfcode: -:%d: cannot write the image '[^']*/%06d.%s': "
+            "%s: the run stops here, with %d images? written whole by --%s\n"
+            % (stopped_at, stopped_at, kind, reason, written, kind))
+    if status != 2 or not re.fullmatch(want, err):
+        problems.append("stderr %r, status %d" % (err[-300:], status))
+    if names != ["%06d.%s" % (n, kind) for n in range(1, written + 1)]:
+        problems.append("the folder holds %r" % names[:5])
+    if stopped_at != written + 1:
+        problems.append("stopped at line %d after %d images" % (stopped_at, written))
+    broken = [n for n in names if not image_complete(os.path.join(folder, n))]
+    if broken:
+        problems.append("images not whole: %r" % broken[:5])
+    if out.count(b"\n") != stopped_at:
+        problems.append("%d text lines for a stop at line %d" % (out.count(b"\n"), stopped_at))
+    return problems
+
+
+def check_full_disk(runner, work):
+    """a full disk: whole images only, one message with their count, the run stopped"""
+    if runner.emulated:
+        return "Wine's server, outside the test's mount namespace, would open the files"
+    if not shutil.which("unshare"):
+        return "no unshare to make a small file system with"
+    folder = os.path.join(work, "small")
+    os.mkdir(folder)
+    # A small file system of its own, in a mount namespace (no root needed where the system
+    # lets users have one).
+    probe = subprocess.run(["unshare", "-rm", "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
+                            folder], capture_output=True)
+    if probe.returncode != 0:
+        return "no file system of our own here: %s" % probe.stderr.decode().strip()
+    lines = b"".join(b"%d\n" % (10 ** 8 + n) for n in range(3000))
+    command = " ".join(["mount -t tmpfs -o size=64k tmpfs small &&"] + runner.command +
+                       ["--png", "small/", "--check", ">out.txt", "2>err.txt;",
+                        "echo $? > status.txt; ls -a small > names.txt;",
+                        "cp small/*.png copied/"])
+    os.mkdir(os.path.join(work, "copied"))
+    subprocess.run(["unshare", "-rm", "sh", "-c", command], input=lines, cwd=work, timeout=120)
+    with open(os.path.join(work, "names.txt")) as f:
+        names = f.read().split()
+    extra = [n for n in names if n not in (".", "..") and not n.endswith(".png")]
+    with open(os.path.join(work, "out.txt"), "rb") as f:
+        out = f.read()
+    with open(os.path.join(work, "err.txt")) as f:
+        err = f.read()
+    with open(os.path.join(work, "status.txt")) as f:
+        status = int(f.read())
+    match = re.search(r"-:(\d+): cannot write", err)
+    problems = ["no message of the full disk: %r" % err[-300:]] if not match else \
+        full_disk_problems(os.path.join(work, "copied"), (out, err, status), int(match.group(1)),
+                           "png", "No space left on device")
+    if extra:
+        problems.append("left in the folder: %r" % extra)
+    return problems
+
+
+def check_file_size_limit(runner, work):
+    """the largest file allowed (ulimit -f) stops the run as a full disk does"""
+    if runner.emulated:
+        return "Wine turns the file size limit into a general failure, not a full disk"
+
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (20000, 20000))
+
+    lines = b"12\n34\n" + b"1" * 400 + b"\n56\n"
+    done = subprocess.run(runner.command + ["--svg", "d/"], input=lines, cwd=work,
+                          env=runner.env, capture_output=True, preexec_fn=limited, timeout=60)
+    got = (done.stdout, done.stderr.decode("utf-8", "replace"), done.returncode)
+    problems = full_disk_problems(os.path.join(work, "d"), got, 3, "svg", "File too large")
+    return problems
+
+
+def check_killed_run(runner, work):
+    """a run killed while it writes a large image leaves no part of it under the image's name"""
+    run = PipedRun(runner, work, ["--svg", "d/", "--text", "--bearer"])
+    run.send(b"12" * 50000 + b"\n")
+    run.pipe.close()
+    folder = os.path.join(work, "d")
+    problems = []
+    # Killed as soon as the image's bytes reach the disk.
+    if not wait_for(lambda: os.path.isdir(folder) and any(
+            n.startswith("000001.svg") and os.path.getsize(os.path.join(folder, n)) > 0
+            for n in os.listdir(folder)), 60):
+        problems.append("nothing written")
+    run.process.kill()
+    run.process.communicate()
+    for name in os.listdir(folder):
+        if name == "000001.svg" and not image_complete(os.path.join(folder, name)):
+            problems.append("000001.svg is half an image")
+    return problems
+
+
+RUN_CHECKS = [check_link_placed_during_the_run, check_second_run_into_the_folder,
+              check_standard_output_as_the_image, check_full_disk, check_file_size_limit,
+              check_killed_run]
 
 
 def main():
@@ -139,15 +486,21 @@ def main():
     runner = Runner(os.path.abspath(args.program), args.runner)
     failures = []
 
+    system = "windows" if runner.emulated else "posix"
     with tempfile.TemporaryDirectory() as root:
-        for number, (name, (before, arguments, stdin, expected, after)) in \
+        for number, (name, (before, arguments, stdin, expected, after, *only)) in \
                 enumerate(CASES.items()):
+            if only and only[0] != system:
+                print("skip %s (for %s only)" % (name, only[0]))
+                continue
             work = os.path.join(root, "case%02d" % number)
             os.mkdir(work)
             for path, content in before.items():
                 full = os.path.join(work, path)
                 if content is None:
                     os.makedirs(full, exist_ok=True)
+                elif isinstance(content, tuple):
+                    os.symlink(content[1], full)
                 else:
                     with open(full, "wb") as f:
                         f.write(content)
@@ -180,6 +533,22 @@ def main():
                     if not ok:
                         problems.append("%s holds %r" % (path, data[:60]))
             if problems:
+                failures.append(name)
+                print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
+            else:
+                print("ok   %s" % name)
+
+        for number, check in enumerate(RUN_CHECKS):
+            work = os.path.join(root, "run%02d" % number)
+            os.mkdir(work)
+            try:
+                problems = check(runner, work)
+            except subprocess.TimeoutExpired as error:
+                problems = ["timed out: %s" % error]
+            name = check.__doc__.strip().splitlines()[0]
+            if isinstance(problems, str):
+                print("skip %s (%s)" % (name, problems))
+            elif problems:
                 failures.append(name)
                 print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
             else:

@@ -113,7 +113,7 @@ def main(argv):
         expected["share/fonts/truetype/barlab/" + font] = os.path.join(source, "resources", font)
     with open(args.extras) as f:
         extras = [line for line in f.read().splitlines() if line]
-    for workbook in ("itf-codes.xlsx", "itf-codes.ods"):
+    for workbook in ("itf-codes.xltx", "itf-codes.ots"):
         if not any(os.path.basename(e) == workbook for e in extras):
             failures.append("%s is not among the packaged extras" % workbook)
     for extra in extras:

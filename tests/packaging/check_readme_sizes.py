@@ -4,8 +4,8 @@ tables the compiler sees: for each row, in French and in English, the module, ba
 and height with the text are what the font size gives (font/sizes.py, which docs/fonts.md's table
 comes from); every row is a size whose module is a whole number of dots of a 203-, 300- or
 600-dpi printer and names exactly those dots (the half-dot sizes stay out of the table); the text
-names the modules per em and the bar height in modules, so that the user's README cannot drift
-from the fonts.
+names the modules per em and the bar height in modules, and no size under the ITF-14 fonts'
+smallest, so that the user's README cannot drift from the fonts.
 Usage: check_readme_sizes.py README.txt. Exit 0 when every row agrees, 1 otherwise.
 """
 
@@ -24,6 +24,8 @@ import sizes  # noqa: E402
 NUMBER = r"(\d+[.,]\d+)"
 ROW = re.compile(r"^\s+%s mm\s+%s pt\s+%s mm\s+%s x %s mm\s+%s mm\s*(.*)$" % ((NUMBER,) * 6))
 DOTS = re.compile(r"(\d+) (?:at|à) (\d+)\b")
+# From a section's title ("Sizes for ITF-14", "Tailles pour ITF-14") to the next unindented line.
+ITF14_SECTION = re.compile(r"^(?:Sizes for|Tailles pour) ITF-14\n((?:[ \t]+.*\n|\n)*)", re.M)
 
 
 def main(argv):
@@ -43,14 +45,14 @@ def main(argv):
         return 1
 
     failures, rows = [], 0
-    text = Path(argv[0]).read_text(encoding="utf-8-sig")
+    readme = Path(argv[0]).read_text(encoding="utf-8-sig")
     tables = codbar_tables.load()
     for words in ("divisée par %d" % sizes.MODULES_PER_EM, "divided by %d" % sizes.MODULES_PER_EM,
                   "%d modules de haut" % tables["itf14_bar_modules"],
                   "%d modules tall" % tables["itf14_bar_modules"]):
-        if words not in " ".join(text.split()):
+        if words not in " ".join(readme.split()):
             failures.append("README.txt does not say '%s'" % words)
-    for number, line in enumerate(text.splitlines(), 1):
+    for number, line in enumerate(readme.splitlines(), 1):
         match = ROW.match(line)
         if not match:
             continue
@@ -72,6 +74,14 @@ def main(argv):
             failures.append("line %d: %s pt has whole dots per module %s; the line says %s" % (
                 number, size, ", ".join("%d at %d dpi" % (n, dpi) for dpi, n in sorted(whole.items())),
                 match.group(7) or "nothing"))
+    # Every size the ITF-14 sections name is one of the ITF-14 fonts' sizes: none below GS1's
+    # smallest module (a size of the plain fonts there would read as one for cartons).
+    smallest = round(sizes.points(sizes.GS1_MIN_MODULE_MM), 1)
+    for section in ITF14_SECTION.findall(readme):
+        for size in re.findall(r"(\d+(?:[.,]\d+)?) pt\b", section):
+            if float(size.replace(",", ".")) < smallest:
+                failures.append("the ITF-14 sizes name %s pt, under the ITF-14 fonts' smallest "
+                                "size, %g pt" % (size, smallest))
     if rows < 8:
         failures.append("%d size rows found, expected the table in both languages" % rows)
     for failure in failures:

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Checks the packages that scripts/package.sh makes.
 
-  zip       the zip holds exactly the programs, fonts, workbooks and documents, the same bytes as
-            the build; the user's README.txt (CR LF, both languages, only files it ships)
+  zip       the zip holds exactly the programs, fonts, workbook templates, documents and the
+            manual (every link leading to a page and heading it holds), the same bytes as the
+            build; the user's README.txt (CR LF, both languages, only files it ships)
   setup     the setup program's version record, and the hardening check of tests/pe
-  AllUsers  (Wine) the pages in English; silent install for all users with /ADDTOPATH: files,
+  AllUsers  (Wine) the pages in English, the finish page's picture the kit's own; silent install for all users with /ADDTOPATH: files,
             Uninstall key, shortcuts, fonts listed by another program, the installed codbar.exe's
             preview font, the install folder added to the system PATH and announced; the quiet
             uninstall returns when it is done and leaves the prefix and PATH as they were
@@ -17,6 +18,16 @@
             it was; a PATH too long to change is left whole, with exit status 122 from the
             install, which is otherwise whole, and from an uninstall
 
+  UserFiles (Wine) per user on Windows 10: the workbook shortcut opens a template; a workbook
+            filled from it in Documents, the Calc template changed in place, a file of the
+            user's own and an earlier version's filled workbook in the install folder survive
+            a reinstall, an upgrade (which replaces the template an earlier setup installed)
+            and the uninstall, which removes all else
+  InUse     (Wine) the silent uninstall closes the open window and leaves nothing for the next
+            start; with a file held by a program that will not let go it exits 32 and removes
+            nothing; an install cancels the deletions an earlier uninstall marked on its files,
+            which survive `wineboot -r`, and keeps the others
+
 The Wine scenarios run in the fresh prefix that in_fresh_prefix.sh makes (WINEPREFIX). Exit 0
 when every check holds, 1 otherwise.
 """
@@ -25,8 +36,10 @@ import argparse
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
+import time
 import zipfile
 
 import pefile
@@ -310,10 +323,11 @@ def expect_installed(checks, manifest, hive, instdir, fonts_dir, start_menu):
     return key
 
 
-def uninstall(checks, key, manifest, instdir, fonts_dir, args, expected_status=0):
+def uninstall(checks, key, manifest, instdir, fonts_dir, args, expected_status=0, kept=()):
     """Runs the QuietUninstallString, through the WM_SETTINGCHANGE listener, and checks that
-    when it returns the programs, documents and fonts are gone already. Returns the broadcasts
-    it saw."""
+    when it returns the programs, documents and fonts are gone already, but for the files named
+    in kept (relative to instdir), which the user changed or added. Returns the broadcasts it
+    saw."""
     command = key.get("quietuninstallstring", "")
     match = re.fullmatch(r'"([^"]+)"(.*)', command)
     if not checks.expect(match, "no QuietUninstallString to run: %r" % command):
@@ -327,7 +341,7 @@ def uninstall(checks, key, manifest, instdir, fonts_dir, args, expected_status=0
     left = [n for n in installed_files(folder) if n != UNINSTALLER] if os.path.isdir(folder) else []
     left += [f["file"] for f in manifest["fonts"]
              if os.path.exists(os.path.join(unix_path(fonts_dir), f["file"]))]
-    checks.equal(left, [], "files left when the quiet uninstall returned")
+    checks.equal(left, sorted(kept), "files left when the quiet uninstall returned")
     wait_for_wine()
     return out.splitlines()
 
@@ -417,7 +431,8 @@ def expect_hardening(checks, checker, image):
 
 # Names in the README.txt that a user would look for beside it; the command-line examples'
 # file names (gtin.txt, carton.svg) are left out.
-MENTIONED_FILE = re.compile(r"\b[\w-]+\.(?:exe|ttf|xlsx|ods|txt|png|svg|pdf|html)\b", re.IGNORECASE)
+MENTIONED_FILE = re.compile(r"\b[\w-]+\.(?:exe|ttf|xlsx|ods|xltx|ots|txt|png|svg|pdf|html)\b",
+                            re.IGNORECASE)
 BUILD_WORDS = re.compile(r"\b(cmake|apt-get|apt|bash|make|scripts/|ninja|wine|sudo)\b")
 
 
@@ -463,10 +478,14 @@ def check_zip(checks, manifest, args):
     fonts = [f["file"] for f in manifest["fonts"]]
     expected = packaged_names(manifest) + fonts
     checks.equal(sorted(members), sorted(expected), "files in the zip")
-    for workbook in ("itf-codes.xlsx", "itf-codes.ods"):
+    # The workbooks as templates, which open as new documents: never a workbook that the user
+    # would fill in the program's folder.
+    for workbook in ("itf-codes.xltx", "itf-codes.ots"):
         checks.expect(workbook in members, "%s is not in the zip" % workbook)
-    checks.expect(any(s["target"] == "itf-codes.xlsx" for s in manifest["shortcuts"]),
-                  "no Start-menu shortcut to itf-codes.xlsx")
+    for workbook in ("itf-codes.xlsx", "itf-codes.ods"):
+        checks.expect(workbook not in members, "%s, a workbook to fill, is in the zip" % workbook)
+    checks.equal([s["target"] for s in manifest["shortcuts"] if s["target"].startswith("itf-codes")],
+                 ["itf-codes.xltx"], "Start-menu shortcuts to the workbooks")
     # The label page and the JavaScript package, from the wasm build.
     web = [n for n in members if n.startswith("web/")]
     checks.expect("web/label-sheets.html" in web and
@@ -474,6 +493,28 @@ def check_zip(checks, manifest, args):
                   "the label page or the JavaScript package is not in the zip's web/: %s" % web)
     checks.expect(any(s["target"] == "web\\label-sheets.html" for s in manifest["shortcuts"]),
                   "no Start-menu shortcut to web\\label-sheets.html")
+
+    # The manual: a page for every page of docs/, with the pictures they show, every link to a
+    # page of the manual itself, and a shortcut to its index.
+    docs = os.path.join(os.path.dirname(manifest["resources"]), "docs")
+    pages = sorted(n[:-3] for n in os.listdir(docs) if n.endswith(".md"))
+    for page in pages + ["index"]:
+        name = "manual/%s.html" % page
+        if not checks.expect(name in members, "%s is not in the zip" % name):
+            continue
+        text = members[name].decode("utf-8")
+        for target in re.findall(r'(?:href|src)="([^"]+)"', text):
+            if re.match(r"[a-z]+:", target):
+                continue
+            path, _, anchor = target.partition("#")
+            path = "manual/" + path if path else name
+            checks.expect(path in members, "%s links to %s, which the zip does not hold"
+                          % (name, target))
+            if anchor and path in members:
+                checks.expect(('id="%s"' % anchor).encode() in members[path],
+                              "%s links to %s, a heading %s does not have" % (name, target, path))
+    checks.expect(any(s["target"] == "manual\\index.html" for s in manifest["shortcuts"]),
+                  "no Start-menu shortcut to manual\\index.html")
 
     # In step with the build: the programs and fonts the build puts in bin/ are the packaged ones.
     bin_dir, resources = manifest["bin"], manifest["resources"]
@@ -490,8 +531,8 @@ def check_zip(checks, manifest, args):
     sources.update({"LICENSE.txt": os.path.join(root, "LICENSE"),
                     "OFL.txt": os.path.join(resources, "OFL.txt"),
                     "FONTS-NOTICE.txt": os.path.join(resources, "FONTS-NOTICE.txt"),
-                    "itf-codes.xlsx": os.path.join(root, "spreadsheet", "itf-codes.xlsx"),
-                    "itf-codes.ods": os.path.join(root, "spreadsheet", "itf-codes.ods")})
+                    "itf-codes.xltx": os.path.join(root, "spreadsheet", "itf-codes.xltx"),
+                    "itf-codes.ots": os.path.join(root, "spreadsheet", "itf-codes.ots")})
     # What other parts added with codbar_package_extra(): from where the build says.
     for name in manifest["extra_files"]:
         sources.setdefault(name, manifest["sources"][name])
@@ -559,6 +600,7 @@ def check_all_users(checks, manifest, args):
             "(checked) For &all users (administrator rights needed)",
             "Put itfcode (the command line) on &PATH"],
         4: [r"C:\Program Files\Codbar"]}, "English pages on Windows 7")
+    expect_own_wizard_picture(checks, manifest)
 
     before = snapshot()
     system_path = path_value("HKLM")
@@ -596,6 +638,20 @@ def check_all_users(checks, manifest, args):
     for font in manifest["fonts"]:
         checks.expect(font["family"] not in families,
                       "%s is still listed after the uninstall" % font["family"])
+
+
+def expect_own_wizard_picture(checks, manifest):
+    """The picture of the finish page is the kit's own: the setup program that page_texts ended
+    left its plug-in folder, with the picture the pages draw, in the temporary folder."""
+    status, out = wine("cmd", "/c", "echo", "%TEMP%")
+    temp = unix_path(out.strip())
+    pictures = [os.path.join(temp, d, "modern-wizard.bmp") for d in os.listdir(temp)
+                if os.path.isfile(os.path.join(temp, d, "modern-wizard.bmp"))]
+    own = open(os.path.join(manifest["resources"], "setup-wizard.bmp"), "rb").read()
+    checks.expect(pictures, "no page picture in %s: the setup program shows none" % temp)
+    for picture in pictures:
+        checks.expect(open(picture, "rb").read() == own,
+                      "the finish page shows %s, not resources/setup-wizard.bmp" % picture)
 
 
 def check_upgrade(checks, manifest, args):
@@ -711,8 +767,212 @@ def check_per_user(checks, manifest, args):
     expect_path(checks, "HKCU", grown, "of %d characters after the uninstall" % len(grown))
 
 
+def sha256(data):
+    import hashlib
+
+    return hashlib.sha256(data).hexdigest()
+
+
+def filled_workbook(source, target, gtins):
+    """A copy of a shipped workbook with GTINs typed into its ITF-14 sheet, as a user saves it."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                    "spreadsheet"))
+    import workbook_tools
+
+    workbook_tools.fill(source, target, {"ITF-14": [(g, "") for g in gtins]})
+    return open(target, "rb").read()
+
+
+def check_user_files(checks, manifest, args):
+    """What the user fills survives a reinstall, an upgrade and the uninstall: a workbook made
+    from the template and saved in Documents, the template itself edited and saved in place, a
+    file of their own in the program's folder and a workbook that an earlier version left
+    there. Only the files that still hold the bytes a setup program installed are replaced or
+    removed."""
+    set_windows_version("win10")
+    local = local_app_data()
+    instdir = local + r"\Programs\Codbar"
+    fonts_dir = local + r"\Microsoft\Windows\Fonts"
+    folder = unix_path(instdir)
+    status, out = wine("cmd", "/c", "echo", "%USERPROFILE%")
+    documents = os.path.join(unix_path(out.strip()), "Documents")
+    packaged = zip_members(manifest)
+    before = snapshot()
+    work = os.path.join(prefix(), "..", "user-files")
+    os.makedirs(work, exist_ok=True)
+    root = os.path.dirname(manifest["resources"])
+
+    # What a workbook of an earlier version, filled where it was installed, holds.
+    legacy = filled_workbook(os.path.join(root, "spreadsheet", "itf-codes.xlsx"),
+                             os.path.join(work, "legacy.xlsx"), ["4006381333931"])
+    os.makedirs(folder, exist_ok=True)
+    open(os.path.join(folder, "itf-codes.xlsx"), "wb").write(legacy)
+
+    install(checks, manifest, args, "/S")
+    key = registry()["HKCU"].get(UNINSTALL_KEY, {})
+    start = unix_path(roaming_start_menu(local))
+    expect_shortcut(checks, os.path.join(start, "Codbar - Classeur ITF - ITF workbook.lnk"),
+                    instdir + r"\itf-codes.xltx")
+    for name, part, declared in (
+            ("itf-codes.xltx", "[Content_Types].xml", b"spreadsheetml.template.main+xml"),
+            ("itf-codes.ots", "mimetype", b"opendocument.spreadsheet-template")):
+        path = os.path.join(folder, name)
+        if checks.expect(os.path.isfile(path), "no template %s installed" % name):
+            with zipfile.ZipFile(path) as z:
+                checks.expect(declared in z.read(part), "%s is not a template" % name)
+    checks.equal(open(os.path.join(folder, "itf-codes.xlsx"), "rb").read(), legacy,
+                 "the earlier version's filled itf-codes.xlsx after the install")
+
+    # The user fills a workbook made from the template and saves it in Documents; edits the
+    # Calc template itself and saves it over the installed one; adds a file of their own.
+    os.makedirs(documents, exist_ok=True)
+    templates = {n: os.path.join(folder, n) if os.path.isfile(os.path.join(folder, n))
+                 else manifest["sources"][n] for n in ("itf-codes.xltx", "itf-codes.ots")}
+    saved = filled_workbook(templates["itf-codes.xltx"], os.path.join(documents, "cartons.xlsx"),
+                            ["07612345678900"])
+    edited = filled_workbook(templates["itf-codes.ots"], os.path.join(work, "edited.ots"),
+                             ["14006381333938"])
+    open(os.path.join(folder, "itf-codes.ots"), "wb").write(edited)
+    own = b"Article;GTIN\r\nVis;4006381333931\r\n"
+    open(os.path.join(folder, "my-cartons.csv"), "wb").write(own)
+    user_files = {os.path.join(documents, "cartons.xlsx"): saved,
+                  os.path.join(folder, "itf-codes.ots"): edited,
+                  os.path.join(folder, "my-cartons.csv"): own,
+                  os.path.join(folder, "itf-codes.xlsx"): legacy}
+
+    def expect_user_bytes(when):
+        for path, data in user_files.items():
+            checks.expect(os.path.isfile(path) and open(path, "rb").read() == data,
+                          "%s: %s is not the user's file" % (when, path))
+
+    install(checks, manifest, args, "/S")
+    expect_user_bytes("after a reinstall")
+    checks.expect(open(os.path.join(folder, "itf-codes.xltx"), "rb").read() ==
+                  packaged["itf-codes.xltx"], "the untouched template after a reinstall")
+
+    # An upgrade: the Excel template as an earlier setup program installed it, with the hash it
+    # recorded; the new one replaces it, and still keeps what the user changed.
+    older = open(os.path.join(root, "spreadsheet", "itf-codes.xlsx"), "rb").read()
+    open(os.path.join(folder, "itf-codes.xltx"), "wb").write(older)
+    wine("reg", "add", r"HKCU\%s" % UNINSTALL_KEY, "/v", "SHA-256 itf-codes.xltx", "/t", "REG_SZ",
+         "/d", sha256(older), "/f")
+    install(checks, manifest, args, "/S")
+    expect_user_bytes("after an upgrade")
+    checks.expect(open(os.path.join(folder, "itf-codes.xltx"), "rb").read() ==
+                  packaged["itf-codes.xltx"], "the earlier template was not replaced by the upgrade")
+
+    key = registry()["HKCU"].get(UNINSTALL_KEY, {})
+    uninstall(checks, key, manifest, instdir, fonts_dir, args,
+              kept=["itf-codes.ots", "itf-codes.xlsx", "my-cartons.csv"])
+    expect_user_bytes("after the uninstall")
+    for path in user_files:
+        os.remove(path)
+    if os.path.isdir(folder) and not os.listdir(folder):
+        os.rmdir(folder)
+    shutil.rmtree(work, ignore_errors=True)
+    expect_same_prefix(checks, before, snapshot(), "after the uninstall, less the user's files")
+
+
+def roaming_start_menu(local):
+    return local.rsplit("\\", 1)[0] + r"\Roaming\Microsoft\Windows\Start Menu\Programs"
+
+
+PENDING_KEY = r"system\currentcontrolset\control\session manager"
+
+
+def pending_operations():
+    """The files marked for deletion or renaming at the next start, lower case."""
+    value = registry()["HKLM"].get(PENDING_KEY, {}).get("pendingfilerenameoperations", "")
+    if value.startswith("str(7):"):
+        body = value[len("str(7):"):]
+        return [s.lower() for s in unescape_reg(body[1:quoted_end(body, 0)]).split("\0") if s]
+    return []
+
+
+def check_in_use(checks, manifest, args):
+    """The window open during the uninstall: a silent uninstall closes it and removes every
+    file, leaving nothing for the next start; a program that holds a file and will not let go
+    stops it with ERROR_SHARING_VIOLATION, all still installed. An install cancels what an
+    earlier uninstall left for the next start on its files, which then survive the restart."""
+    instdir = r"C:\Program Files\Codbar"
+    fonts_dir = r"C:\windows\Fonts"
+    folder = unix_path(instdir)
+    install(checks, manifest, args, "/S", "/ALLUSERS")
+    key = registry()["HKLM"].get(UNINSTALL_KEY, {})
+    window = subprocess.Popen(["wine", instdir + r"\codbar.exe"], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    found = False
+    for _ in range(60):
+        found = subprocess.run(["xdotool", "search", "--classname", "codbar.exe"],
+                               capture_output=True).returncode == 0
+        if found:
+            break
+        time.sleep(0.5)
+    checks.expect(found, "the installed codbar.exe opened no window")
+    checks.equal(quiet_uninstall(key), 0, "exit status of the silent uninstall with the window open")
+    try:
+        window.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        subprocess.run(["wineserver", "-k"], timeout=60)
+        window.wait(timeout=30)
+        checks.expect(False, "the window still runs after the uninstall")
+    wait_for_wine()
+    checks.equal(installed_files(folder) if os.path.isdir(folder) else [], [],
+                 "files left by the uninstall with the window open")
+    checks.equal([p for p in pending_operations() if "codbar" in p], [],
+                 "files left for the next start by the uninstall")
+
+    # A program that will not let go of itfcode.exe.
+    install(checks, manifest, args, "/S", "/ALLUSERS")
+    key = registry()["HKLM"].get(UNINSTALL_KEY, {})
+    holder = subprocess.Popen(["wine", windows_path(args.file_lock), "hold",
+                               instdir + r"\itfcode.exe"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    checks.equal(holder.stdout.readline().strip(), b"held", "file_lock hold")
+    status = quiet_uninstall(key)
+    checks.equal(status, ERROR_SHARING_VIOLATION,
+                 "exit status of the silent uninstall while itfcode.exe is held")
+    holder.stdin.close()
+    holder.wait(timeout=30)
+    wait_for_wine()
+    key = expect_installed(checks, manifest, "HKLM", instdir, fonts_dir, START_MENU_ALL)
+    checks.equal([p for p in pending_operations() if "codbar" in p], [],
+                 "files left for the next start by the uninstall that stopped")
+
+    # What an earlier uninstall left for the next start: the new install cancels it on its own
+    # files and keeps the rest.
+    font = manifest["fonts"][0]["file"]
+    other = r"C:\users\Public\other.tmp"
+    open(unix_path(other), "wb").write(b"not the kit's")
+    status, _ = wine(windows_path(args.file_lock), "delete-at-restart", instdir + r"\codbar.exe",
+                     fonts_dir + "\\" + font, other)
+    checks.equal(status, 0, "file_lock delete-at-restart")
+    checks.expect(any(p.endswith(r"\codbar\codbar.exe") for p in pending_operations()),
+                  "the deletion of codbar.exe was not marked: %r" % pending_operations())
+    install(checks, manifest, args, "/S", "/ALLUSERS")
+    checks.equal([p for p in pending_operations() if "codbar" in p or "barlab" in p], [],
+                 "deletions of the kit's files kept by the install")
+    wine("wineboot", "-r")
+    checks.expect(not os.path.exists(unix_path(other)),
+                  "the other file's deletion did not run at the restart: the install dropped it")
+    key = expect_installed(checks, manifest, "HKLM", instdir, fonts_dir, START_MENU_ALL)
+    uninstall(checks, key, manifest, instdir, fonts_dir, args)
+
+
+def quiet_uninstall(key):
+    """Runs the QuietUninstallString; its exit status, not waiting for the other programs."""
+    command = re.fullmatch(r'"([^"]+)"(.*)', key.get("quietuninstallstring", ""))
+    if not command:
+        return None
+    return wine(command.group(1), *command.group(2).split(), wait_for_all=False)[0]
+
+
+# A silent uninstall that found a program of the kit still running.
+ERROR_SHARING_VIOLATION = 32
+
 SCENARIOS = {"zip": check_zip, "setup": check_setup, "AllUsers": check_all_users,
-             "Upgrade": check_upgrade, "PerUser": check_per_user}
+             "Upgrade": check_upgrade, "PerUser": check_per_user, "UserFiles": check_user_files,
+             "InUse": check_in_use}
 
 
 def main(argv):
@@ -724,6 +984,7 @@ def main(argv):
     parser.add_argument("--preview-font", help="preview_font.exe")
     parser.add_argument("--page-texts", help="page_texts.exe")
     parser.add_argument("--setting-change", help="setting_change.exe")
+    parser.add_argument("--file-lock", help="file_lock.exe")
     args = parser.parse_args(argv)
     try:
         with open(args.manifest) as f:

@@ -55,14 +55,16 @@ def print_ranges(rows_by_sheet):
     return {sheet: 1 + len(rows) for sheet, rows in rows_by_sheet.items()}
 
 
-def set_ods_print_ranges(path, last_rows):
-    """Format > Print Ranges > Define over the header and the filled rows of each sheet."""
+def set_ods_print_ranges(path, last_rows, sheets=("ITF-14", "ITF")):
+    """Format > Print Ranges > Define over the header and the filled rows of each sheet named."""
     from odf.opendocument import load
     from odf.table import Table
 
     doc = load(str(path))
     for table in doc.spreadsheet.getElementsByType(Table):
         name = table.getAttribute("name")
+        if name not in sheets:
+            continue
         last_column = {"ITF-14": "E", "ITF": "C"}[name]
         table.setAttribute("printranges", "'%s'.A1:'%s'.%s%d" % (name, name, last_column,
                                                                   last_rows[name]))

@@ -9,6 +9,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -163,7 +164,8 @@ def fill_ods(source, target, rows_by_sheet):
 
 def fill(source, target, rows_by_sheet):
     """rows_by_sheet: {sheet: [tuple of the user's column values, one a row]}."""
-    (fill_xlsx if Path(source).suffix == ".xlsx" else fill_ods)(source, target, rows_by_sheet)
+    (fill_xlsx if Path(source).suffix in (".xlsx", ".xltx") else fill_ods)(source, target,
+                                                                  rows_by_sheet)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -212,6 +214,71 @@ class Office:
                                % (run.returncode, run.stdout, run.stderr))
         return run.stdout
 
+    def with_documents(self, jobs):
+        """Runs each job(desktop) against one LibreOffice, driven through its API (python3-uno),
+        and returns their results: for what --convert-to cannot do, such as printing selected
+        cells."""
+        import uno
+
+        pipe = "codbar-%d" % os.getpid()
+        office = subprocess.Popen(
+            ["soffice", "-env:UserInstallation=" + self.profile_url, "--headless", "--invisible",
+             "--norestore", "--nolockcheck", "--accept=pipe,name=%s;urp;" % pipe],
+            env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        try:
+            local = uno.getComponentContext()
+            resolver = local.ServiceManager.createInstanceWithContext(
+                "com.sun.star.bridge.UnoUrlResolver", local)
+            for _ in range(300):
+                try:
+                    context = resolver.resolve(
+                        "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+                    break
+                except Exception:  # not listening yet
+                    if office.poll() is not None:
+                        raise RuntimeError("soffice ended (%d) before it listened"
+                                           % office.returncode)
+                    time.sleep(0.2)
+            else:
+                raise RuntimeError("soffice did not listen on its pipe in a minute")
+            desktop = context.ServiceManager.createInstanceWithContext(
+                "com.sun.star.frame.Desktop", context)
+            try:
+                return [job(desktop) for job in jobs]
+            finally:
+                try:
+                    desktop.terminate()
+                except Exception:  # the bridge goes down with the office
+                    pass
+        finally:
+            try:
+                office.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                office.kill()
+                office.wait()
+
+    def print_selection(self, workbook, sheet, cells, pdf):
+        """A job for with_documents: File > Print > Selected cells, the cells (A1:E6) of the
+        sheet selected, printed to the PDF file."""
+        def job(desktop):
+            document = desktop.loadComponentFromURL(Path(workbook).resolve().as_uri(), "_blank",
+                                                    0, (_property("Hidden", True),))
+            try:
+                selection = document.Sheets.getByName(sheet).getCellRangeByName(cells)
+                document.CurrentController.select(selection)
+                import uno
+
+                options = uno.Any("[]com.sun.star.beans.PropertyValue",
+                                  (_property("Selection", selection),))
+                document.storeToURL(Path(pdf).resolve().as_uri(),
+                                    (_property("FilterName", "calc_pdf_Export"),
+                                     _property("FilterData", options)))
+            finally:
+                document.close(True)
+            return pdf
+        return job
+
     def to_csv(self, workbooks, out_dir):
         """{workbook: {sheet name: rows (lists of cell texts), header row removed}}, all
         workbooks recalculated and exported by one LibreOffice run."""
@@ -227,6 +294,14 @@ class Office:
                 with open(path, encoding="utf-8", newline="") as f:
                     result[workbook][sheet] = list(csv.reader(f))[1:]
         return result
+
+
+def _property(name, value):
+    from com.sun.star.beans import PropertyValue
+
+    item = PropertyValue()
+    item.Name, item.Value = name, value
+    return item
 
 
 def run_itfcode(itfcode, lines, *options):

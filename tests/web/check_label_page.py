@@ -7,7 +7,12 @@ template puts the label (its centre within 0.2 mm) and of its exact size, the ba
 with their numbers and get no label. Also: a module too large for the label is refused with the
 sizes that fit, one under GS1's 0.495 mm is refused, a workbook cell that holds a number, a date
 or a true/false is a refused row (a GTIN stored as a number has lost its leading zeros), and the
-page speaks French and English (screenshots kept for a look).
+page speaks French and English (screenshots kept for a look). Carton files with the unit's GTIN
+beside the carton's: the page asks which column and labels the one chosen; with one column of
+codes it says which it took, with the first rows and their GTIN-14s, and a first row that holds
+a code is no header. The spaces around a code are trimmed and said; 13-digit codes that may be
+GTIN-13s are said in the 13-digit mode; a file of a million rows is checked and its PDF refused
+with the limit.
 
 Usage: check_label_page.py PAGE.html OUT_DIR"""
 
@@ -214,7 +219,85 @@ class LabelPage(unittest.TestCase):
         for lang in ["en", "fr"]:
             jobs.append(dict(name=f"not-text-{lang}", file=str(cls.not_text_path), column="GTIN",
                              sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
+        cls.add_column_jobs(jobs)
+        cls.add_row_note_jobs(jobs)
         cls.results = run_page(jobs)
+
+    # Carton files that hold the unit's GTIN beside the carton's, as exported from an ERP or
+    # typed in Excel: (file name, rows with the header, the carton column, the unit column).
+    CARTON_FILES = [
+        ("uc-carton.csv", ";", ["Article", "GTIN-13 (UC)", "GTIN-14 (carton)"], "GTIN-14 (carton)", "GTIN-13 (UC)"),
+        ("unite-carton.csv", ";", ["Article", "EAN unité", "GTIN carton"], "GTIN carton", "EAN unité"),
+        ("ean-dun.csv", ",", ["EAN", "DUN-14", "Description"], "DUN-14", "EAN"),
+        ("uvc-colis.xlsx", None, ["Réf.", "UVC", "Colis", "Poids"], "Colis", "UVC"),
+    ]
+
+    @classmethod
+    def carton_rows(cls):
+        """Three products: the unit's GTIN-13 and the carton's GTIN-14 (indicator 1)."""
+        units = [b + check_digit(b) for b in ["400638133393", "590123412345", "761234567890"]]
+        cartons = ["1" + u[:12] + check_digit("1" + u[:12]) for u in units]
+        return units, cartons
+
+    @classmethod
+    def add_column_jobs(cls, jobs):
+        units, cartons = cls.carton_rows()
+        for name, delimiter, header, carton, unit in cls.CARTON_FILES:
+            path = OUT / name
+            cells = {carton: cartons, unit: units}
+            rows = [[cells[h][i] if h in cells else f"{h} {i + 1}" for h in header] for i in range(3)]
+            if delimiter is None:
+                book = openpyxl.Workbook()
+                for row in [header, *rows]:
+                    book.active.append(row)
+                book.save(path)
+            else:
+                with open(path, "w", newline="", encoding="utf-8-sig") as f:
+                    csv.writer(f, delimiter=delimiter).writerows([header, *rows])
+            # Opened and made at once: the page asks and makes no PDF; then the carton column chosen.
+            jobs.append(dict(name=f"ask-{name}", file=str(path), sheet="avery-l7165", lang="en",
+                             pdf=str(OUT / f"ask-{name}.pdf")))
+            jobs.append(dict(name=f"chosen-{name}", file=str(path), column=carton, sheet="avery-l7165",
+                             lang="fr", pdf=str(OUT / f"chosen-{name}.pdf")))
+        # No header, and a note that speaks of codes beside the codes.
+        path = OUT / "no-header.csv"
+        path.write_text("".join(f"Box {i + 1};{u};Note: code on the side\n" for i, u in enumerate(units)))
+        jobs.append(dict(name="no-header", file=str(path), sheet="avery-l7165", lang="en",
+                         pdf=str(OUT / "no-header.pdf")))
+
+    @classmethod
+    def add_row_note_jobs(cls, jobs):
+        units, _ = cls.carton_rows()
+        # Spaces, a tab and no-break spaces around codes; a bad code behind two spaces is named
+        # by its character in the cell as typed.
+        trim = OUT / "spaces.csv"
+        trim.write_text(f"GTIN\n {units[0]}\n\u00a0{units[1]}\u00a0\n{units[2]}\t\n  40063O1333931\n",
+                        encoding="utf-8")
+        jobs.append(dict(name="spaces", file=str(trim), sheet="avery-l7165", lang="en",
+                         pdf=str(OUT / "spaces.pdf")))
+        # 13 digits in the mode that adds the check digit: two GTIN-13s among true bodies.
+        bodies = [b for b in (f"401234567890{d}" for d in "0123456789") if b[12] != check_digit(b[:12])]
+        cls.itf14_text = [bodies[0], units[0], bodies[1], units[1]]
+        for lang in ["en", "fr"]:
+            jobs.append(dict(name=f"gtin13-{lang}", text="\n".join(cls.itf14_text), input="itf14",
+                             sheet="avery-l7165", lang=lang, pdf=str(OUT / f"gtin13-{lang}.pdf")))
+        jobs.append(dict(name="gtin13-gtin-mode", text="\n".join(cls.itf14_text), sheet="avery-l7165",
+                         lang="en"))
+        # The form's fields named by their labels.
+        jobs.append(dict(name="first-label-error", text=units[0], sheet="avery-l7165", firstLabel=12,
+                         lang="en"))
+        jobs.append(dict(name="custom-field-error", text=units[0], sheet="custom",
+                         custom={"pageWidth": 0}, lang="fr"))
+        # A million lines: a header and 999,999 rows, one in ten with a wrong check digit.
+        million = OUT / "million.csv"
+        with open(million, "w", encoding="utf-8") as f:
+            f.write("Name,GTIN\n")
+            for i in range(999_999):
+                body = str(400638100000 + i)
+                digit = check_digit(body) if i % 10 else str((int(check_digit(body)) + 1) % 10)
+                f.write(f"Item {i},{body}{digit}\n")
+        jobs.append(dict(name="million", file=str(million), sheet="avery-l7165", lang="en",
+                         pdf=str(OUT / "million.pdf")))
 
     def test_no_page_errors(self):
         for name, result in self.results.items():
@@ -233,9 +316,9 @@ class LabelPage(unittest.TestCase):
                 if len(bad) < 3:
                     continue
                 reasons = [r["reason"] for r in result["refused"]]
-                self.assertRegex(reasons[0], r"column \d+: check digit '\d' of the GTIN-\d+ is wrong, "
-                                             r"expected '\d'")
-                self.assertRegex(reasons[1], r"column 6: 'O' is not a digit 0-9")
+                self.assertRegex(reasons[0], r"^(character|caractère) \d+ ?: check digit '\d' of the "
+                                             r"GTIN-\d+ is wrong, expected '\d'")
+                self.assertRegex(reasons[1], r"^(character|caractère) 6 ?: 'O' is not a digit 0-9")
                 self.assertRegex(reasons[2], r"\d+ digits: a GTIN has 8, 12, 13 or 14 digits")
                 self.assertEqual(result["error"], "")
 
@@ -312,7 +395,7 @@ class LabelPage(unittest.TestCase):
                 self.assertIn("GTIN", result["columns"])
                 self.assertEqual(result["error"], "")
                 self.assertEqual([r["row"] for r in result["refused"]], [4])
-                self.assertRegex(result["refused"][0]["reason"], r"^column 13: check digit '2'")
+                self.assertRegex(result["refused"][0]["reason"], r"^character 13: check digit '2'")
                 self.assertRegex(result["summary"], r"^4 labels on 1 sheet, 1 row refused, 0 blank")
                 self.assertEqual(self.labels_read(result, 5), [*wanted, None])
 
@@ -355,6 +438,100 @@ class LabelPage(unittest.TestCase):
         self.assertRegex(self.results["paste"]["summary"], r"^97 labels on 13 sheets, 3 rows refused")
         self.assertRegex(self.results["served"]["summary"],
                          r"^29 labels on 3 sheets, 1 row refused, 0 blank rows skipped\.")
+
+    def test_carton_files_ask_which_column_and_label_the_one_chosen(self):
+        units, cartons = self.carton_rows()
+        for name, _, header, carton, unit in self.CARTON_FILES:
+            with self.subTest(file=name):
+                asked = self.results[f"ask-{name}"]
+                opened = asked["opened"]
+                # No column taken, no PDF: the candidates, the carton's GTIN-14s first.
+                self.assertIsNone(opened["column"])
+                self.assertIsNone(asked["pdf"])
+                self.assertEqual(asked["previewLabels"], 0)
+                self.assertEqual(asked["error"], "Choose the column that holds the codes, under “1. The codes”.")
+                self.assertEqual([c[0] for c in opened["candidates"]], [carton, unit])
+                self.assertEqual(opened["candidates"][0][1], ", ".join(cartons))
+                self.assertEqual(opened["candidates"][1][1], ", ".join(units))
+                self.assertIn("GTIN-14s (14 digits, check digit right)", opened["candidates"][0][2])
+                self.assertIn("a unit's GTIN", opened["candidates"][1][2])
+                self.assertEqual(asked["columnNote"],
+                                 "2 columns could hold the codes: choose the one to label (the likeliest first).")
+                chosen = self.results[f"chosen-{name}"]
+                self.assertEqual(chosen["error"], "")
+                self.assertEqual(chosen["columnNote"],
+                                 f"Colonne « {carton} ». Premières lignes : "
+                                 + "; ".join(f"ligne {i + 2} : {c} → {c}" for i, c in enumerate(cartons)) + ".")
+                self.assertEqual(self.labels_read(chosen, 4), [*cartons, None])
+
+    def test_a_single_column_of_codes_is_taken_and_said(self):
+        units, _ = self.carton_rows()
+        result = self.results["no-header"]
+        # A first row that holds a code is a row, not the header; the note column is no candidate.
+        self.assertEqual(result["opened"]["header"], False)
+        self.assertEqual(result["opened"]["column"], "Column B")
+        self.assertEqual(result["opened"]["candidates"], [])
+        self.assertEqual(result["columnNote"],
+                         "Column “Column B” taken, the only one that looks like it holds codes. First rows: "
+                         + "; ".join(f"row {i + 1}: {u} → 0{u}" for i, u in enumerate(units))
+                         + ". The first row holds a code, so it is read as a row, not as column names "
+                           "(tick the box below if it is a header).")
+        self.assertEqual(self.labels_read(result, 4), [*(f"0{u}" for u in units), None])
+        # The files of the other tests: the GTIN column beside "Carton, contents" and prices.
+        self.assertRegex(self.results["csv"]["opened"]["note"],
+                         r"^Colonne « GTIN » prise, la seule qui semble porter des codes\. Premières lignes : "
+                         r"ligne 2 : \d+ → \d{14}; ligne 3 : ")
+        self.assertEqual(self.results["xlsx"]["opened"]["column"], "EAN / GTIN")
+        for name in self.delimited_files:
+            self.assertEqual(self.results[f"csv-{name}"]["opened"]["column"], "GTIN")
+
+    def test_spaces_around_codes_trimmed_and_said(self):
+        units, _ = self.carton_rows()
+        result = self.results["spaces"]
+        self.assertEqual(result["notes"]["trim"], "Spaces around the code of 4 rows removed, as itfcode --trim does.")
+        self.assertEqual(result["refused"], [{"row": 5, "reason": "character 8: 'O' is not a digit 0-9"}])
+        self.assertEqual(self.labels_read(result, 4), [*(f"0{u}" for u in units), None])
+        self.assertEqual(self.results["paste"]["notes"]["trim"], "")
+
+    def test_gtin13_lookalikes_said_in_the_13_digit_mode(self):
+        units, _ = self.carton_rows()
+        first = units[0]
+        made = first + check_digit(first)
+        wanted = {
+            "en": f"2 rows hold 13 digits that may be a GTIN-13 with its check digit (the first: row 2, {first}). "
+                  f"This mode takes 13 digits as a GTIN-14 without its check digit and adds one: {first} becomes "
+                  f"{made}. If they are GTIN-13s, choose “GTINs”, which makes 0{first} of it.",
+            "fr": f"2 lignes portent 13 chiffres qui peuvent être un GTIN-13 avec sa clé (la première : ligne 2, "
+                  f"{first}). Ce mode prend 13 chiffres pour un GTIN-14 sans sa clé et en ajoute une : {first} "
+                  f"devient {made}. Si ce sont des GTIN-13, choisissez « des GTIN », qui en fait 0{first}.",
+        }
+        for lang, note in wanted.items():
+            result = self.results[f"gtin13-{lang}"]
+            with self.subTest(lang=lang):
+                self.assertEqual(result["notes"]["gtin13"], note)
+                # The mode keeps its meaning: every code gets a check digit.
+                self.assertEqual(self.labels_read(result, 4),
+                                 [t + check_digit(t) for t in self.itf14_text])
+        self.assertEqual(self.results["gtin13-gtin-mode"]["notes"]["gtin13"], "")
+
+    def test_form_fields_named_by_their_labels(self):
+        self.assertEqual(self.results["first-label-error"]["error"],
+                         "First label to use: a position from 1 to 8 on this sheet, not 12")
+        self.assertEqual(self.results["custom-field-error"]["error"],
+                         "Largeur de la page : 0 is not a length over 0 mm")
+
+    def test_a_million_rows_checked_and_the_pdf_refused_with_the_limit(self):
+        result = self.results["million"]
+        self.assertEqual(result["pageErrors"], [])
+        self.assertIsNone(result["pdf"])
+        self.assertEqual(result["summary"],
+                         "899999 labels on 112500 sheets, 100000 rows refused, 0 blank rows skipped.")
+        self.assertEqual(result["error"], "899999 labels: one PDF holds at most 50000. Make the PDF in parts "
+                                          "(a file or a paste of fewer rows each).")
+        self.assertEqual(len(result["refused"]), 1000)
+        self.assertEqual([r["row"] for r in result["refused"][:2]], [2, 12])
+        self.assertEqual(result["refusedMore"], "… and 99000 more rows refused: the first 1000 are listed.")
+        self.assertEqual(result["previewLabels"], 8)
 
 
 if __name__ == "__main__":

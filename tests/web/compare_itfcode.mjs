@@ -1,5 +1,6 @@
 // The WebAssembly encoder against itfcode: the same random texts, 100,000 in each mode, through
-// the package's encodeLine and through one run of itfcode (the digits as given, --check,
+// the package's encodeLine, through encodeMany (the whole list at once) and through one run of
+// itfcode (the digits as given, --check,
 // --itf14, --gtin with and without an indicator); every code string, refusal reason
 // and column must be the same.
 // Usage: node compare_itfcode.mjs ITFCODE PACKAGE_INDEX [COUNT]
@@ -84,8 +85,12 @@ try {
             refusals.set(Number(m[1]), { column: Number(m[2] ?? 0), reason: m[3] });
         }
         const mismatches = [];
+        const many = itf.encodeMany(texts, { mode, indicator });
         texts.forEach((text, i) => {
             const js = itf.encodeLine(text, mode, indicator);
+            const inList = many[i];
+            const sameInList = inList instanceof itf.RefusedError ? js.status === 'refused' && inList.reason === js.reason && inList.column === js.column : js.status === 'encoded' ? inList === js.code : js.status === 'blank' && inList === '';
+            if (!sameInList) mismatches.push({ line: i + 1, text: JSON.stringify(text), encodeMany: String(inList), encodeLine: js });
             const c = refusals.get(i + 1);
             const cli = c ? { status: 'refused', ...c } : lines[i] === '' ? { status: 'blank' } : { status: 'encoded', code: lines[i] };
             const same = js.status === cli.status && (js.status !== 'encoded' || js.code === cli.code) && (js.status !== 'refused' || (js.reason === cli.reason && js.column === cli.column));
@@ -93,6 +98,7 @@ try {
         });
         const refused = refusals.size;
         if (run.status !== (refused > 0 ? 1 : 0)) mismatches.push({ exitStatus: run.status, refused });
+        if (many.length !== texts.length) mismatches.push({ encodeMany: many.length, texts: texts.length });
         const kinds = new Set(texts.map((t, i) => (refusals.has(i + 1) ? 'refused' : t === '' ? 'blank' : 'encoded')));
         if (kinds.size !== 3) mismatches.push({ problem: `the texts of mode ${name} do not cover blank, encoded and refused`, kinds: [...kinds] });
         if (mismatches.length > 0) {

@@ -42,6 +42,26 @@ describe('encode, checkDigit, gtin14', () => {
         });
     }
 
+    it('encodeMany gives each text its code string, a blank its empty string, a refused text its error', () => {
+        // Texts longer than any before them, in ASCII and not, as the input grows.
+        const texts = ['1234567', '', '12a4', 'é', '12'.repeat(600) + '1', '1'.repeat(2999) + 'é'];
+        const codes = itf.encodeMany(new Set(texts), { check: true });
+        assert.equal(codes.length, texts.length);
+        assert.equal(codes[0], 'É-CYgÊ');
+        assert.equal(codes[1], '');
+        assert.ok(codes[2] instanceof itf.RefusedError);
+        assert.equal(codes[2].column, 3);
+        assert.match(codes[3].reason, /^'é' \(U\+00E9\) is not a digit 0-9$/);
+        assert.equal(codes[4], itf.encode(texts[4], { check: true }));
+        assert.equal(codes[4].length, 2 + 601);
+        assert.equal(codes[5].column, 3000);
+        assert.deepEqual(itf.encodeMany([]), []);
+        assert.throws(() => itf.encodeMany('1234'), TypeError);
+        assert.throws(() => itf.encodeMany(null), TypeError);
+        assert.throws(() => itf.encodeMany(['12', 12]), TypeError);
+        assert.throws(() => itf.encodeMany(['12'], { mode: 'ean' }), RangeError);
+    });
+
     it('refuses what is no string or no indicator with a TypeError or RangeError', () => {
         assert.throws(() => itf.encode(1234), TypeError);
         assert.throws(() => itf.gtin14('4006381333931', 1.5), RangeError);
@@ -216,7 +236,7 @@ describe('label sheets', () => {
     it('takes 13 digits without their check digit in itf14 input', () => {
         const { labels, refused } = itf.checkRows(['0001234567890', '40063813339310'], { input: 'itf14' });
         assert.deepEqual(labels.map((l) => l.gtin14), ['00012345678905']);
-        assert.match(refused[0].reason, /^column 14: check digit '0' is wrong, expected '4'$/);
+        assert.deepEqual(refused, [{ row: 2, column: 14, reason: "check digit '0' is wrong, expected '4'" }]);
     });
 
     it('refuses a module that does not fit the label, naming the modules that do', () => {
@@ -277,5 +297,126 @@ describe('label sheets', () => {
         for (const [change, message] of wrong) assert.throws(() => itf.customSheet({ ...fields, ...change }), message);
         await assert.rejects(itf.labelSheet({ gtins: [], sheet: fields, firstLabel: 9 }), /firstLabel: a position from 1 to 8/);
         await assert.rejects(itf.labelSheet({ gtins: [], sheet: 'no-such-sheet' }), /unknown label sheet "no-such-sheet"/);
+    });
+});
+
+// A value that is no string is never turned into one: a number has lost its leading zeros, and
+// 1.23457E+13 (a spreadsheet's display of a GTIN-14) its digits, though 12345700000000 passes
+// the check digit.
+const kNotTextValues = [
+    ['a number', 1.23457e13],
+    ['a number', 4006381333931],
+    ['a bigint', 4006381333931n],
+    ['null', null],
+    ['undefined', undefined],
+    ['an object', { gtin: '4006381333931' }],
+    ['an array', ['4006381333931']],
+    ['a boolean', true],
+    ['a symbol', Symbol('4006381333931')],
+];
+const kNotTextGtin = 'Not text: type the GTIN as text (the column is formatted as text; a number loses its leading zeros)';
+const kNotTextDigits = 'Not text: type the digits as text (the column is formatted as text; a number loses its leading zeros)';
+
+describe('values that are no text', () => {
+    it('are refused rows, with their row, in checkRows and labelSheet, among rows that are labelled', async () => {
+        for (const input of ['gtin', 'itf14']) {
+            const rows = ['4006381333931', ...kNotTextValues.map(([, value]) => value), { row: 40, text: 1.23457e13 }, { row: 41, text: '14006381333938' }];
+            const { labels, refused, blank } = itf.checkRows(rows, { input });
+            const expected = kNotTextValues.map((_, i) => ({ row: i + 2, column: 0, reason: kNotTextGtin }));
+            expected.push({ row: 40, column: 0, reason: kNotTextGtin });
+            assert.deepEqual(refused, expected, input);
+            assert.deepEqual(labels.map((l) => l.row), [1, 41]);
+            assert.equal(blank, 0);
+            const sheet = await itf.labelSheet({ gtins: rows, sheet: 'avery-l7165', input });
+            assert.deepEqual(sheet.refused, refused, input);
+            assert.deepEqual(sheet.labels, labels, input);
+        }
+    });
+
+    it('throw a TypeError with the same words from the functions that throw, and are refused by those that do not', () => {
+        const throwing = [
+            ['encode', (v) => itf.encode(v), kNotTextDigits],
+            ['encode gtin', (v) => itf.encode(v, { mode: 'gtin' }), kNotTextGtin],
+            ['elements', (v) => itf.elements(v), kNotTextDigits],
+            ['checkDigit', (v) => itf.checkDigit(v), kNotTextDigits],
+            ['gtin14', (v) => itf.gtin14(v), kNotTextGtin],
+            ['layOutSymbol', (v) => itf.layOutSymbol(v), kNotTextDigits],
+        ];
+        for (const [kind, value] of kNotTextValues) {
+            for (const [name, call, words] of throwing) {
+                assert.throws(() => call(value), (e) => e instanceof TypeError && e.message === `${words}; given ${kind}`, `${name}(${kind})`);
+            }
+            assert.deepEqual(itf.encodeLine(value, 'itf14'), { status: 'refused', column: 0, reason: kNotTextDigits }, kind);
+            assert.deepEqual(itf.gtin14Line(value), { status: 'refused', column: 0, reason: kNotTextGtin }, kind);
+        }
+    });
+
+    it('give checkRows the reason and column of the line check, the column not repeated in the reason', () => {
+        for (const text of ['4006381333932', '40063O1333931', '12345', '14006381333938x']) {
+            const line = itf.gtin14Line(text);
+            const { refused } = itf.checkRows([text]);
+            assert.deepEqual(refused, [{ row: 1, column: line.column, reason: line.reason }], text);
+            assert.doesNotMatch(refused[0].reason, /column/);
+        }
+    });
+});
+
+describe('sizes', () => {
+    const tooLong = /^(\d+) characters: a text has at most 1000000$/;
+    it('refuse a text longer than itfcode takes a line before it reaches the module', () => {
+        assert.equal(itf.kMaxTextLength, 1_000_000);
+        const calls = [
+            ['layOutSymbol', () => itf.layOutSymbol('1'.repeat(1e7))],
+            ['elements', () => itf.elements('1'.repeat(2e8))],
+            ['encode', () => itf.encode('1'.repeat(1e6 + 2))],
+            ['checkDigit', () => itf.checkDigit('1'.repeat(1e6 + 1))],
+            ['gtin14', () => itf.gtin14('1'.repeat(5e7))],
+        ];
+        for (const [name, call] of calls) assert.throws(call, (e) => e instanceof RangeError && tooLong.test(e.message), name);
+        // The longest text taken is encoded.
+        assert.equal(itf.elements('1'.repeat(1e6)).length, 4 + 5 * 1e6 + 3);
+        const line = itf.encodeLine('1'.repeat(1e6 + 1), 'check');
+        assert.equal(line.status, 'refused');
+        assert.match(line.reason, tooLong);
+        const { refused, labels } = itf.checkRows(['4006381333931', '1'.repeat(5e7)]);
+        assert.equal(labels.length, 1);
+        assert.deepEqual(refused, [{ row: 2, column: 0, reason: '50000000 characters: a text has at most 1000000' }]);
+    });
+
+    it('refuse more rows than checkRows takes, and more labels than one PDF holds, before the PDF', async () => {
+        assert.throws(() => itf.checkRows(new Array(itf.kMaxRows + 1).fill('')), (e) => e instanceof RangeError && e.message === `${itf.kMaxRows + 1} rows: gtins holds at most ${itf.kMaxRows}`);
+        const many = new Array(itf.kMaxLabels + 1).fill('4006381333931');
+        many.push('');
+        await assert.rejects(itf.labelSheet({ gtins: many, sheet: 'avery-l7165' }), (e) => e instanceof RangeError && e.message === `${itf.kMaxLabels + 1} labels: one PDF holds at most ${itf.kMaxLabels} (make it in parts)`);
+        // As many as it holds but blank rows beside them: those are not labels.
+        const { labels, blank } = itf.checkRows(many.slice(0, itf.kMaxLabels).concat(['', '']));
+        assert.deepEqual([labels.length, blank], [itf.kMaxLabels, 2]);
+    });
+
+    it('quote a short prefix of a long bad value in a message, never the value', async () => {
+        const big = 'x'.repeat(5e7);
+        const calls = [
+            ['mode', () => itf.encode('12', { mode: big })],
+            ['encodeLine mode', () => itf.encodeLine('12', big)],
+            ['check', () => itf.elements('12', { check: big })],
+            ['indicator', () => itf.gtin14('4006381333931', big)],
+            ['input', () => itf.checkRows([], { input: big })],
+            ['sheet', () => itf.checkModule(big, 0.5)],
+            ['module', () => itf.checkModule('avery-l7165', big)],
+            ['gs1Limits', () => itf.checkModule('avery-l7165', 0.5, { gs1Limits: big })],
+            ['custom sheet', () => itf.customSheet({ pageWidth: big })],
+            ['digitOutline', () => itf.digitOutline(big)],
+            ['layout module', () => itf.layOutSymbol('12', { moduleMm: big })],
+            ['row', () => itf.checkRows([{ row: big, text: '12' }])],
+        ];
+        for (const [name, call] of calls) {
+            assert.throws(call, (e) => {
+                assert.ok(e instanceof RangeError || e instanceof TypeError, `${name}: ${e}`);
+                assert.ok(e.message.length < 200, `${name}: a message of ${e.message.length} characters`);
+                assert.match(e.message, /"x{40}"… \(50000000 characters\)/, name);
+                return true;
+            });
+        }
+        await assert.rejects(itf.labelSheet({ gtins: [], sheet: 'avery-l7165', firstLabel: big }), (e) => e.message.length < 200);
     });
 });

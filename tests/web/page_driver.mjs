@@ -4,7 +4,8 @@
 // and saves the download. Prints what the page showed as JSON, one entry a job.
 // Usage: node page_driver.mjs PAGE.html JOBS.json
 //   a job: { name, lang, text | file, column, sheet, firstLabel, moduleMm, input, indicator,
-//            pdf, screenshot }
+//            pdf, screenshot }; a file job also reports what the page chose and asked before
+//            the column was chosen (the `column` asked when it is among the file's).
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -67,13 +68,24 @@ try {
             continue;
         }
         let columns = [];
+        let opened = null;
         if (job.text !== undefined) {
             await page.fill('#codes', job.text);
         } else {
-            await page.setInputFiles('#file', job.file);
-            await page.waitForSelector('#file-options:not([hidden])');
-            // The columns the page found; the one asked is chosen when it is among them.
-            columns = await page.$$eval('#column option', (options) => options.map((o) => o.textContent));
+            await page.setInputFiles('#file', job.file, { timeout: 120000 });
+            // Read, or said why not.
+            await page.waitForFunction(() => document.getElementById('file-status').textContent !== '', null, { timeout: 120000 });
+            // The columns the page found and what it said of them; the one asked is chosen when
+            // it is among them.
+            columns = await page.$$eval('#column option', (options) => options.filter((o) => o.value !== '').map((o) => o.textContent));
+            opened = await page.evaluate(() => ({
+                column: document.getElementById('column').selectedOptions[0]?.value === '' ? null : document.getElementById('column').selectedOptions[0]?.textContent,
+                note: document.getElementById('column-note')?.textContent ?? null,
+                header: document.getElementById('header').checked,
+                candidates: !document.getElementById('candidates') || document.getElementById('candidates').hidden ? [] : [...document.querySelectorAll('#candidates tbody tr')].map((tr) => [...tr.cells].map((td) => td.textContent)),
+                error: document.getElementById('error').textContent,
+                status: document.getElementById('file-status').textContent,
+            }));
             if (job.column !== undefined && columns.includes(job.column)) await page.selectOption('#column', { label: job.column });
         }
         if (job.input) await page.check(`#input-${job.input}`);
@@ -89,7 +101,7 @@ try {
         await page.focus('#module');
         await page.keyboard.press('Control+A');
         await page.keyboard.type(String(job.moduleMm ?? 0.495));
-        const result = { name: job.name, columns };
+        const result = { name: job.name, columns, opened };
         if (job.pdf) {
             // The download, or the error the page shows instead of one (then pdf is null).
             const download = page.waitForEvent('download', { timeout: 120000 }).catch(() => null);
@@ -109,6 +121,10 @@ try {
         result.refused = await page.$$eval('#refused tbody tr', (rows) => rows.map((tr) => ({ row: Number(tr.cells[0].textContent), reason: tr.cells[1].textContent })));
         result.refusedShown = !(await page.$eval('#refused-block', (e) => e.hidden));
         result.summary = await page.textContent('#summary');
+        const text = (id) => page.evaluate((id) => document.getElementById(id)?.textContent ?? null, id);
+        result.columnNote = await text('column-note');
+        result.notes = { trim: await text('trim-note'), gtin13: await text('gtin13-note') };
+        result.refusedMore = await text('refused-more');
         result.error = await page.textContent('#error');
         result.language = await page.getAttribute('html', 'lang');
         result.make = await page.textContent('#make');

@@ -8,6 +8,13 @@ export class RefusedError extends Error {
     constructor(reason: string, column: number);
 }
 
+/** The longest text any function takes, in characters (itfcode's longest line): a longer one throws a RangeError, or is a refused row or line. */
+export const kMaxTextLength: number;
+/** The most rows checkRows and labelSheet take: more throw a RangeError. */
+export const kMaxRows: number;
+/** The most labels in one PDF of labelSheet (what fits in memory while it is made): more reject with a RangeError. */
+export const kMaxLabels: number;
+
 /** How a text is checked, as itfcode's options: the digits as given, --check, --itf14, --gtin. */
 export type Mode = 'plain' | 'check' | 'itf14' | 'gtin';
 
@@ -32,6 +39,11 @@ export interface EncodeOptions {
 
 /** The code string of `digits` for the Barlab ITF fonts: start, one character a pair, stop; '' for ''. Throws RefusedError. */
 export function encode(digits: string, options?: EncodeOptions): string;
+/**
+ * The code strings of many texts at once, checked as `options` say: for each text in order its
+ * code string ('' for a blank text), or the RefusedError of a refused one, returned, not thrown.
+ */
+export function encodeMany(texts: Iterable<string>, options?: EncodeOptions): (string | RefusedError)[];
 /** One text checked and encoded as itfcode does a line; throws only for an unknown mode or an indicator without mode 'gtin'. */
 export function encodeLine(text: string, mode?: Mode, indicator?: number): LineResult;
 /** The modulo-10 check digit (weight 3 on the rightmost digit) of any number of digits. Throws RefusedError. */
@@ -127,7 +139,7 @@ export type Row = string | { row: number; text: string };
 export interface Refusal {
     row: number;
     column: number;
-    /** The reason with its column, as itfcode words it, e.g. "column 6: 'O' is not a digit 0-9". */
+    /** The reason as itfcode words it, e.g. "'O' is not a digit 0-9" (at `column` 6); a value that is no string is refused with the workbook's "Not text: type the GTIN as text (…)". */
     reason: string;
 }
 

@@ -1,15 +1,21 @@
 // The label page: a face on the package's labelSheet. It reads the codes, the sheet and the
 // module from the form, shows the first sheet as it will print, and saves the PDF.
-import { checkModule, checkRows, customSheet, digitOutline, labelPlace, labelSheet, layOutSymbol, sheets } from 'barlab-itf';
+import { checkModule, checkRows, customSheet, digitOutline, kMaxLabels, labelPlace, labelSheet, layOutSymbol, sheets } from 'barlab-itf';
 
-import { columnNames, columnRows, likelyColumn, pastedRows, readTable } from './read_rows.js';
+import { chooseColumn, describeColumns, firstRowIsData } from './choose_column.js';
+import { gtin13Lookalikes, trimRows } from './row_notes.js';
+import { columnNames, columnRows, pastedRows, readTable } from './read_rows.js';
 import { texts } from './texts.js';
 
 const $ = (id) => document.getElementById(id);
 const kCustom = 'custom';
 const kCustomFields = ['pageWidth', 'pageHeight', 'left', 'top', 'labelWidth', 'labelHeight', 'pitchX', 'pitchY', 'columns', 'rows'];
 
-const state = { language: 'en', table: null, fileName: '' };
+// `column`: the column taken, or null while the user has to choose one; `columnAuto`: taken by
+// the page, as the only one that could hold the codes.
+const state = { language: 'en', table: null, fileName: '', column: null, columnAuto: false, candidates: [], headerGuessed: false };
+// The refused rows listed: a file of a million bad rows would make a page nobody reads.
+const kListedRefusals = 1000;
 
 function say(key, values = {}) {
     const text = texts[state.language][key] ?? texts.en[key];
@@ -45,27 +51,92 @@ function chosenSheet() {
     return customSheet({ ...fields, name: say('customSheet').replace('…', '') });
 }
 
+// A column's letters as a spreadsheet names it: A, ..., Z, AA, AB, ...
+function columnLetters(i) {
+    let letters = '';
+    for (let n = i + 1; n > 0; n = Math.floor((n - 1) / 26)) letters = String.fromCharCode(65 + ((n - 1) % 26)) + letters;
+    return letters;
+}
+
+function columnLabel(name, i) {
+    return name ?? say('columnName', { n: columnLetters(i) });
+}
+
+// The column list of the file, and the column taken: the one the user chose, else the only one
+// that could hold the codes; with several, none until the user chooses.
 function fillColumns() {
     const header = $('header').checked;
     const names = columnNames(state.table, header);
+    const columns = describeColumns(state.table, names, header);
+    const { chosen, candidates } = chooseColumn(columns);
+    state.candidates = candidates;
+    if (state.column === null || state.columnAuto || state.column >= names.length) {
+        state.column = chosen ? chosen.index : null;
+        state.columnAuto = chosen !== null;
+    }
     const select = $('column');
-    const previous = select.value;
-    select.replaceChildren(...names.map((name, i) => new Option(name ?? say('columnName', { n: String.fromCharCode(65 + (i % 26)) + (i >= 26 ? Math.floor(i / 26) : '') }), String(i))));
-    select.value = previous !== '' && Number(previous) < names.length ? previous : String(likelyColumn(names));
+    const options = document.createDocumentFragment();
+    if (state.column === null) options.appendChild(new Option(say('columnChoose'), ''));
+    names.forEach((name, i) => options.appendChild(new Option(columnLabel(name, i), String(i))));
+    select.replaceChildren(options);
+    select.value = state.column === null ? '' : String(state.column);
+    showCandidates();
 }
 
-// The rows to check and the rows of a workbook whose cell holds no text (refused by the page).
+// The columns that could hold the codes, while the user has to choose: each one's header, first
+// values and what it looks like.
+function showCandidates() {
+    const table = $('candidates');
+    const asking = state.table !== null && state.column === null;
+    table.hidden = !asking;
+    if (!asking) return;
+    const body = document.createDocumentFragment();
+    for (const c of state.candidates) {
+        const tr = document.createElement('tr');
+        const looks = [c.gtin14 && say('looksGtin14'), c.carton && say('looksCarton'), c.unit && say('looksUnit'), !c.gtin14 && c.digits && say('looksDigits')].filter(Boolean);
+        for (const text of [columnLabel(c.header, c.index), c.values.join(', '), looks.join(', ')]) tr.appendChild(document.createElement('td')).textContent = text;
+        body.appendChild(tr);
+    }
+    table.tBodies[0].replaceChildren(body);
+}
+
+// The last rows read and checked, kept while what they come from is unchanged: a file of a
+// million rows is read and checked once, not at every key typed in another field.
+const memo = { rowsKey: [], rows: null, checkKey: [], checked: null };
+const sameKey = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+// The rows to check, trimmed, and the rows of a workbook whose cell holds no text (refused by
+// the page).
 function currentRows() {
-    if (state.table) return columnRows(state.table, Number($('column').value), $('header').checked);
-    return { rows: pastedRows($('codes').value), notText: [] };
+    const key = state.table ? [state.table, state.column, $('header').checked] : [null, $('codes').value];
+    if (!sameKey(key, memo.rowsKey)) {
+        const read = !state.table ? { rows: pastedRows($('codes').value), notText: [] } : state.column === null ? { rows: [], notText: [] } : columnRows(state.table, state.column, $('header').checked);
+        memo.rows = { ...trimRows(read.rows), notText: read.notText };
+        memo.rowsKey = key;
+    }
+    return memo.rows;
+}
+
+// The rows checked as the form says, once for the same rows, input and indicator.
+function checkedRows(o) {
+    const key = [o.gtins, o.input, o.indicator];
+    if (!sameKey(key, memo.checkKey)) {
+        const checked = checkRows(o.gtins, o);
+        checked.lookalikes = o.input === 'itf14' ? gtin13Lookalikes(o.gtins) : null;
+        memo.checked = checked;
+        memo.checkKey = key;
+    }
+    return memo.checked;
 }
 
 function options() {
     const indicator = $('indicator').value;
-    const { rows, notText } = currentRows();
+    const { rows, notText, trimmed, leads } = currentRows();
     return {
         gtins: rows,
         notText,
+        trimmed,
+        leads,
         sheet: chosenSheet(),
         moduleMm: Number($('module').value),
         firstLabel: Number($('first').value),
@@ -74,22 +145,72 @@ function options() {
     };
 }
 
+// A refusal as the page words it: the character of the cell (as the user typed it, before the
+// spaces were trimmed) where the encoder found the fault, then its reason.
+function refusalText({ row, column, reason }, leads) {
+    return column > 0 ? say('atCharacter', { n: column + (leads.get(row) ?? 0), reason }) : reason;
+}
+
 // The rows the encoder refused and those whose cell holds no text, in the order of the rows.
-function allRefused(refused, notText) {
-    const mine = notText.map(({ row }) => ({ row, reason: say('notText') }));
-    return [...refused, ...mine].sort((a, b) => a.row - b.row);
+function allRefused(refused, notText, leads) {
+    const all = refused.map((r) => ({ row: r.row, reason: refusalText(r, leads) }));
+    for (const { row } of notText) all.push({ row, reason: say('notText') });
+    return all.sort((a, b) => a.row - b.row);
 }
 
 function showRefused(refused) {
-    const body = $('refused').tBodies[0];
-    body.replaceChildren(
-        ...refused.map(({ row, reason }) => {
-            const tr = document.createElement('tr');
-            for (const text of [String(row), reason]) tr.appendChild(document.createElement('td')).textContent = text;
-            return tr;
-        }),
-    );
+    const body = document.createDocumentFragment();
+    const listed = Math.min(refused.length, kListedRefusals);
+    for (let i = 0; i < listed; ++i) {
+        const tr = document.createElement('tr');
+        for (const text of [String(refused[i].row), refused[i].reason]) tr.appendChild(document.createElement('td')).textContent = text;
+        body.appendChild(tr);
+    }
+    $('refused').tBodies[0].replaceChildren(body);
+    $('refused-more').textContent = refused.length > listed ? say('refusedMore', { n: refused.length - listed, listed }) : '';
     $('refused-block').hidden = refused.length === 0;
+}
+
+// What the page did or suspects, said above the result: the spaces it trimmed, and 13-digit codes
+// that may be GTIN-13s given to the mode that adds a check digit.
+function showNotes(o, checked) {
+    $('trim-note').textContent = o.trimmed > 0 ? say('trimmed', { n: o.trimmed }) : '';
+    const like = checked?.lookalikes;
+    $('gtin13-note').textContent = like && like.count > 0 ? say('gtin13Hint', { n: like.count, row: like.first.row, text: like.first.text, made: like.first.itf14, gtin14: like.first.gtin14 }) : '';
+}
+
+// The column taken and its first rows with the GTIN-14 each makes, before any PDF.
+function showColumnNote(o) {
+    const note = $('column-note');
+    if (!state.table) {
+        note.textContent = '';
+        return;
+    }
+    if (state.column === null) {
+        const some = state.candidates.some((c) => c.candidate);
+        note.textContent = some ? say('columnAsk', { n: state.candidates.length }) : say('columnNone');
+        return;
+    }
+    const first = [];
+    for (const r of o.gtins) {
+        if (r.text === '') continue;
+        first.push(r);
+        if (first.length === 3) break;
+    }
+    const { labels } = checkRows(first, o);
+    const made = new Map(labels.map((l) => [l.row, l.gtin14]));
+    const shown = first.map((r) => say(made.has(r.row) ? 'firstRowMade' : 'firstRowRefused', { row: r.row, text: r.text, gtin14: made.get(r.row) }));
+    const name = columnLabel(columnNames(state.table, $('header').checked)[state.column], state.column);
+    const guessed = state.headerGuessed && !$('header').checked ? ` ${say('headerGuessed')}` : '';
+    note.textContent = `${say(state.columnAuto ? 'columnTaken' : 'columnChosen', { name })} ${shown.join('; ')}.${guessed}`;
+}
+
+// An error of the package that names a field of the form by its name in the API ("pageWidth:
+// ..."), with the field's label instead.
+function formError(message) {
+    const match = /^(\w+): ([^]*)$/.exec(message);
+    if (!match || !(kCustomFields.includes(match[1]) || match[1] === 'firstLabel')) return message;
+    return say('fieldError', { field: say(match[1]).replace(/\s*\(.*\)$/, ''), reason: match[2] });
 }
 
 const svgNs = 'http://www.w3.org/2000/svg';
@@ -140,27 +261,35 @@ function refresh() {
     try {
         o = options();
         $('custom').hidden = $('sheet').value !== kCustom;
+        showColumnNote(o);
         const perSheet = o.sheet.columns * o.sheet.rows;
         $('first').max = String(perSheet);
         if (!(Number.isInteger(o.firstLabel) && o.firstLabel >= 1 && o.firstLabel <= perSheet)) {
-            throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${$('first').value}`);
+            throw new RangeError(say('fieldError', { field: say('firstLabel').replace(/\s*\(.*\)$/, ''), reason: say('firstLabelRange', { most: perSheet, given: $('first').value }) }));
         }
         const size = checkModule(o.sheet, o.moduleMm);
         $('symbol-size').textContent = say('symbolSize', { w: size.width.toFixed(1), h: size.height.toFixed(1) });
-        const checked = checkRows(o.gtins, o);
+        if (state.table && state.column === null) throw new Error(say('chooseColumn'));
+        const checked = checkedRows(o);
         const { labels, blank } = checked;
-        const refused = allRefused(checked.refused, o.notText);
+        const refused = allRefused(checked.refused, o.notText, o.leads);
         const sheetCount = labels.length === 0 ? 0 : Math.floor((o.firstLabel - 1 + labels.length - 1) / perSheet) + 1;
         $('summary').textContent = say('summary', { labels: labels.length, sheets: sheetCount, refused: refused.length, blank });
+        showNotes(o, checked);
         showRefused(refused);
         drawPreview(o.sheet, labels, o.moduleMm, o.firstLabel, size);
+        if (labels.length > kMaxLabels) {
+            $('error').textContent = say('tooManyLabels', { labels: labels.length, most: kMaxLabels });
+            return false;
+        }
         return true;
     } catch (error) {
         // Nothing shown would be printed: the preview, the counts and the list go with the error.
-        $('error').textContent = error.message;
+        $('error').textContent = formError(error.message);
         $('symbol-size').textContent = '';
         $('summary').textContent = '';
         $('preview').replaceChildren();
+        showNotes(o ?? { trimmed: 0 }, null);
         showRefused([]);
         return false;
     }
@@ -186,13 +315,13 @@ async function makePdf(event) {
         link.click();
         link.remove();
         setTimeout(() => URL.revokeObjectURL(url), 60000);
-        const refused = allRefused(result.refused, o.notText);
+        const refused = allRefused(result.refused, o.notText, o.leads);
         const summary = say('summary', { labels: result.labels.length, sheets: result.sheets, refused: refused.length, blank: result.blank });
         $('summary').textContent = `${summary} ${say('saved', { file })}`;
         document.body.dataset.pdfMilliseconds = String(Math.round(performance.now() - started));
         document.body.dataset.pdfBytes = String(result.pdf.length);
     } catch (error) {
-        $('error').textContent = error.message;
+        $('error').textContent = formError(error.message);
     }
 }
 
@@ -203,6 +332,10 @@ async function openFile() {
     try {
         state.table = await readTable(file);
         state.fileName = file.name;
+        state.column = null;
+        // A header never holds a code: a first row that does is data.
+        state.headerGuessed = firstRowIsData(state.table);
+        $('header').checked = !state.headerGuessed;
         $('file-options').hidden = false;
         $('header-option').hidden = false;
         fillColumns();
@@ -211,6 +344,7 @@ async function openFile() {
         state.table = null;
         $('file-options').hidden = true;
         $('header-option').hidden = true;
+        $('candidates').hidden = true;
         $('file-status').textContent = say('fileError', { file: file.name, reason: error.message });
     }
     refresh();
@@ -224,12 +358,20 @@ $('form').addEventListener('input', (event) => {
         state.table = null;
         $('file-options').hidden = true;
         $('header-option').hidden = true;
+        $('candidates').hidden = true;
         $('file-status').textContent = '';
+    }
+    if (event.target.id === 'column') {
+        // The user's choice, kept when the header box or the language changes.
+        state.column = $('column').value === '' ? null : Number($('column').value);
+        state.columnAuto = false;
+        fillColumns();
     }
     if (event.target.id !== 'file') refresh();
 });
 $('file').addEventListener('change', openFile);
 $('header').addEventListener('change', () => {
+    state.headerGuessed = false;
     fillColumns();
     refresh();
 });

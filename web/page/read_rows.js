@@ -42,7 +42,7 @@ function csvDelimiter(text) {
         if (rows.length === 0) continue;
         const counts = rows.map((cells) => cells.length);
         const even = counts.every((n) => n === counts[0]);
-        const fields = Math.min(...counts);
+        const fields = counts.reduce((least, n) => Math.min(least, n));
         if (fields < 2) continue;
         if ((even && !best.even) || (even === best.even && fields > best.fields)) best = { delimiter, even, fields };
     }
@@ -69,19 +69,14 @@ export async function readTable(file) {
 
 /** The column names of a table: its first row when it is a header, else letters A, B, ... */
 export function columnNames(table, header) {
-    const width = Math.max(0, ...table.map((cells) => cells.length));
+    let width = 0;
+    for (const cells of table) width = Math.max(width, cells.length);
     const names = [];
     for (let i = 0; i < width; ++i) {
         const fromHeader = header && table.length > 0 ? cellText(table[0][i]).trim() : '';
         names.push(fromHeader || null);
     }
     return names;
-}
-
-/** The column that most likely holds the codes: one named like a GTIN, else the first. */
-export function likelyColumn(names) {
-    const i = names.findIndex((name) => name && /gtin|ean|upc|itf|code/i.test(name));
-    return i >= 0 ? i : 0;
 }
 
 /**

@@ -63,14 +63,16 @@ EMSCRIPTEN_KEEPALIVE int itf_encode_line(std::size_t length, int mode, int indic
         .mode = static_cast<itfcode::Mode>(mode),
         .indicator = indicator < 0 ? std::nullopt : std::optional<int>(indicator)};
     itfcode::EncodeLine(text, rules, itf::kCodeBytes, codeRoom.data(), line);
-    if (line.status == itfcode::LineStatus::kEncoded)
-        digits = line.Digits();
     return Status();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* itf_code() { return line.code.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t itf_code_length() { return line.code.size(); }
-EMSCRIPTEN_KEEPALIVE const char* itf_digits() { return digits.c_str(); }
+// The digits of the last text encoded, made when asked for (the text is still in the input).
+EMSCRIPTEN_KEEPALIVE const char* itf_digits() {
+    digits = line.Digits();
+    return digits.c_str();
+}
 EMSCRIPTEN_KEEPALIVE std::size_t itf_column() { return line.column; }
 EMSCRIPTEN_KEEPALIVE const char* itf_reason() { return line.reason.c_str(); }
 
@@ -99,6 +101,7 @@ EMSCRIPTEN_KEEPALIVE int itf_elements(std::size_t length, int mode, int indicato
     elementWidths.clear();
     if (itf_encode_line(length, mode, indicator) != 1)
         return Status();
+    digits = line.Digits();
     for (const itf::Element e : itf::kStartElements) elementWidths.push_back(e);
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
         const auto& bars = itf::kDigitElements[digits[i] - '0'];

@@ -1,6 +1,7 @@
 // The encoder, itfcode's line checks and the symbol layout, from the WebAssembly module compiled
 // from core/ (web/wasm/itf_wasm.cpp). Nothing here encodes: these functions
 // move texts into the module and its results out.
+import { checkText, quoted, textProblem } from './checks.js';
 import createItfModule from './itf_wasm.mjs';
 
 const wasm = await createItfModule();
@@ -21,12 +22,36 @@ export class RefusedError extends Error {
     }
 }
 
+// The module's input buffer: where it is and how many bytes it holds. It only grows, so that
+// most texts are written straight into it.
+let inputAt = 0;
+let inputRoom = 0;
+
+function inputOf(bytes) {
+    if (bytes > inputRoom) {
+        inputRoom = Math.max(bytes, 2 * inputRoom, 256);
+        inputAt = wasm._itf_input(inputRoom);
+    }
+    return inputAt;
+}
+
+// Copies `text` into the module's input as UTF-8 and returns its length in bytes. ASCII, as a
+// list of digits is, goes a character at a time; any other text through encodeInto, with room
+// for three bytes a UTF-16 unit (a lone surrogate becomes U+FFFD, as TextEncoder has it).
 function writeInput(text) {
     if (typeof text !== 'string') throw new TypeError(`expected a string, got ${typeof text}`);
-    const bytes = utf8Encoder.encode(text);
-    const at = wasm._itf_input(bytes.length);
-    wasm.HEAPU8.set(bytes, at);
-    return bytes.length;
+    const length = text.length;
+    const at = inputOf(length);
+    const heap = wasm.HEAPU8;
+    for (let i = 0; i < length; ++i) {
+        const c = text.charCodeAt(i);
+        if (c >= 0x80) {
+            const room = inputOf(3 * length);
+            return utf8Encoder.encodeInto(text, wasm.HEAPU8.subarray(room, room + 3 * length)).written;
+        }
+        heap[at + i] = c;
+    }
+    return length;
 }
 
 function cString(at) {
@@ -35,11 +60,16 @@ function cString(at) {
     return utf8Decoder.decode(heap.subarray(at, end));
 }
 
-// The code string's bytes are its characters U+0000..U+00FF.
+// The code string's bytes are its characters U+0000..U+00FF: a short one a character at a time,
+// a long one in slices.
 function latin1(at, length) {
-    const bytes = wasm.HEAPU8.subarray(at, at + length);
+    const heap = wasm.HEAPU8;
     let text = '';
-    for (let i = 0; i < bytes.length; i += 4096) text += String.fromCharCode(...bytes.subarray(i, i + 4096));
+    if (length <= 64) {
+        for (let i = at; i < at + length; ++i) text += String.fromCharCode(heap[i]);
+        return text;
+    }
+    for (let i = 0; i < length; i += 4096) text += String.fromCharCode(...heap.subarray(at + i, at + Math.min(length, i + 4096)));
     return text;
 }
 
@@ -51,14 +81,14 @@ function refusal() {
 // and a whole number outside 0-8 is refused by the line check, as itfcode does.
 function indicatorOf(indicator) {
     if (indicator === undefined || indicator === null) return -1;
-    if (!Number.isInteger(indicator) || indicator < 0 || indicator > 0x7fffffff) throw new RangeError(`the indicator is a digit 0-8, not ${indicator}`);
+    if (!Number.isInteger(indicator) || indicator < 0 || indicator > 0x7fffffff) throw new RangeError(`the indicator is a digit 0-8, not ${quoted(indicator)}`);
     return indicator;
 }
 
 // The mode and indicator of `mode` and `indicator` as itfcode's options: an unknown mode, or an
 // indicator outside mode 'gtin', is the caller's error, as --indicator without --gtin is.
 function rulesOf(mode, indicator) {
-    if (!Object.hasOwn(kModes, mode)) throw new RangeError(`unknown mode "${mode}": 'plain', 'check', 'itf14' or 'gtin'`);
+    if (typeof mode !== 'string' || !Object.hasOwn(kModes, mode)) throw new RangeError(`unknown mode ${quoted(mode)}: 'plain', 'check', 'itf14' or 'gtin'`);
     if (indicator !== undefined && indicator !== null && mode !== 'gtin') {
         throw new RangeError(`indicator is for mode 'gtin': it puts a GTIN-8, -12 or -13 into a GTIN-14 (mode is '${mode}')`);
     }
@@ -69,10 +99,11 @@ function rulesOf(mode, indicator) {
 // `mode`, and `indicator` for mode 'gtin'. Options that contradict each other are refused as
 // itfcode refuses --check with --itf14 or --gtin.
 function rulesOfOptions(options) {
-    if (options === null || typeof options !== 'object') throw new TypeError(`options: an object, not ${options}`);
+    if (options === null || typeof options !== 'object') throw new TypeError(`options: an object, not ${quoted(options)}`);
     const { check, mode, indicator } = options;
-    if (check !== undefined && typeof check !== 'boolean') throw new TypeError(`check: true or false, not ${JSON.stringify(check)}`);
+    if (check !== undefined && typeof check !== 'boolean') throw new TypeError(`check: true or false, not ${quoted(check)}`);
     if (mode === undefined) return rulesOf(check ? 'check' : 'plain', indicator);
+    if (typeof mode !== 'string' || !Object.hasOwn(kModes, mode)) return rulesOf(mode, indicator);
     if (check === true && mode !== 'check') {
         const why = mode === 'gtin' ? 'a GTIN has its own check digit' : mode === 'itf14' ? "'itf14' computes the check digit" : "'plain' takes the digits as given";
         throw new RangeError(`check and mode '${mode}' do not go together: ${why}`);
@@ -88,6 +119,8 @@ function rulesOfOptions(options) {
  */
 export function encodeLine(text, mode = 'plain', indicator = undefined) {
     const [modeNumber, indicatorNumber] = rulesOf(mode, indicator);
+    const problem = textProblem(text, mode === 'gtin' ? 'gtin' : 'digits');
+    if (problem !== null) return { status: 'refused', reason: problem.reason, column: 0 };
     const status = kStatus[wasm._itf_encode_line(writeInput(text), modeNumber, indicatorNumber)];
     if (status === 'encoded') {
         return {
@@ -105,13 +138,33 @@ export function encodeLine(text, mode = 'plain', indicator = undefined) {
 /** The code string of `digits` checked as `options` say (see rulesOfOptions); '' for ''. */
 export function encode(digits, options = {}) {
     const [mode, indicator] = rulesOfOptions(options);
+    checkText(digits, mode === kModes.gtin ? 'gtin' : 'digits');
     const status = wasm._itf_encode_line(writeInput(digits), mode, indicator);
     if (status === 2) throw refusal();
     return status === 1 ? latin1(wasm._itf_code(), wasm._itf_code_length()) : '';
 }
 
+/**
+ * The code strings of a list of texts, checked as `options` say (see encode): one entry for each
+ * text, in order, the code string ('' for a blank text) or, for a text the encoder refused, its
+ * RefusedError (not thrown, so that the other texts keep theirs).
+ */
+export function encodeMany(texts, options = {}) {
+    if (texts === null || typeof texts !== 'object' || typeof texts[Symbol.iterator] !== 'function') {
+        throw new TypeError(`texts: an array or other iterable of strings, not ${texts}`);
+    }
+    const [mode, indicator] = rulesOfOptions(options);
+    const codes = [];
+    for (const text of texts) {
+        const status = wasm._itf_encode_line(writeInput(text), mode, indicator);
+        codes.push(status === 1 ? latin1(wasm._itf_code(), wasm._itf_code_length()) : status === 2 ? refusal() : '');
+    }
+    return codes;
+}
+
 /** The modulo-10 check digit of `digits` (weight 3 on the rightmost digit), as a one-digit string. */
 export function checkDigit(digits) {
+    checkText(digits, 'digits');
     const digit = wasm._itf_check_digit(writeInput(digits));
     if (digit === 0) throw refusal();
     return String.fromCharCode(digit);
@@ -120,10 +173,15 @@ export function checkDigit(digits) {
 /** The widths of the bars and spaces of the symbol of `digits` in modules, bar first, start to stop. */
 export function elements(digits, options = {}) {
     const [mode, indicator] = rulesOfOptions(options);
+    checkText(digits, mode === kModes.gtin ? 'gtin' : 'digits');
     const status = wasm._itf_elements(writeInput(digits), mode, indicator);
     if (status === 2) throw refusal();
     const at = wasm._itf_elements_data();
-    return Array.from(wasm.HEAPU8.subarray(at, at + wasm._itf_elements_count()));
+    const count = wasm._itf_elements_count();
+    const heap = wasm.HEAPU8;
+    const widths = new Array(count);
+    for (let i = 0; i < count; ++i) widths[i] = heap[at + i];
+    return widths;
 }
 
 function numbers(count) {
@@ -146,11 +204,12 @@ function rects(values, from, count) {
  * a plain symbol, with `bearer` and `text` as asked.
  */
 export function layOutSymbol(digits, { moduleMm = 0.495, itf14 = true, bearer = false, text = false } = {}) {
+    checkText(digits, 'digits');
     const encoded = encodeLine(digits, 'plain');
     if (encoded.status !== 'encoded') {
         throw encoded.status === 'refused' ? new RefusedError(encoded.reason, encoded.column) : new RefusedError('no digits', 0);
     }
-    if (!(moduleMm > 0) || !Number.isFinite(moduleMm)) throw new RangeError(`the module must be a length over 0 mm, not ${moduleMm}`);
+    if (typeof moduleMm !== 'number' || !(moduleMm > 0) || !Number.isFinite(moduleMm)) throw new RangeError(`the module must be a length over 0 mm, not ${quoted(moduleMm)}`);
     const count = wasm._itf_lay_out(writeInput(digits), moduleMm, itf14 ? 1 : 0, bearer ? 1 : 0, text ? 1 : 0);
     if (count === 0) throw new RangeError(`no symbol can be drawn at a module of ${moduleMm} mm`);
     const v = numbers(count);
@@ -174,8 +233,8 @@ const outlines = new Map();
  * (a cubic's two control points, then its end), filled with the nonzero rule.
  */
 export function digitOutline(digit) {
-    const key = String(digit);
-    if (!/^[0-9]$/.test(key)) throw new RangeError(`not a digit 0-9: ${key}`);
+    const key = typeof digit === 'number' || typeof digit === 'string' ? String(digit) : '';
+    if (!/^[0-9]$/.test(key)) throw new RangeError(`not a digit 0-9: ${quoted(digit)}`);
     let outline = outlines.get(key);
     if (!outline) {
         const v = numbers(wasm._itf_digit_outline(Number(key)));
@@ -194,6 +253,7 @@ export function digitOutline(digit) {
 
 /** The GTIN-14 of a GTIN, with `indicator` (0-8) before a GTIN-8, -12 or -13, as itfcode --gtin. */
 export function gtin14(gtin, indicator) {
+    checkText(gtin, 'gtin');
     const result = gtin14Line(gtin, indicator);
     if (result.status === 'refused') throw new RefusedError(result.reason, result.column);
     if (result.status === 'blank') throw new RefusedError('no digits', 0);

@@ -16,6 +16,7 @@ import {
     setFillingGrayscaleColor,
 } from 'pdf-lib';
 
+import { kMaxLabels, kMaxRows, quoted, textProblem } from './checks.js';
 import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
 import { customSheet, sheetById } from './sheets.js';
 
@@ -31,7 +32,7 @@ const kSizingDigits = '00000000000000';
 function resolveSheet(sheet) {
     if (typeof sheet === 'string') {
         const found = sheetById(sheet);
-        if (!found) throw new RangeError(`unknown label sheet "${sheet}"`);
+        if (!found) throw new RangeError(`unknown label sheet ${quoted(sheet)}`);
         return found;
     }
     if (sheet && typeof sheet === 'object') return sheet.id && sheetById(sheet.id) === sheet ? sheet : customSheet(sheet);
@@ -52,14 +53,14 @@ const mm = (value) => value.toFixed(1).replace(/\.0$/, '');
  */
 export function checkModule(sheet, moduleMm, { gs1Limits = true } = {}) {
     const s = resolveSheet(sheet);
-    if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${JSON.stringify(gs1Limits)}`);
+    if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${quoted(gs1Limits)}`);
     const { most } = kModuleRangeMm;
     const least = gs1Limits ? kModuleRangeMm.least : kModuleRangeMm.leastWithoutGs1Limits;
     if (gs1Limits && moduleMm >= kModuleRangeMm.leastWithoutGs1Limits && moduleMm < least) {
         throw new RangeError(`a module of ${moduleMm} mm is under GS1's minimum of ${least} mm for ITF-14`);
     }
-    if (!(moduleMm >= least && moduleMm <= most)) {
-        throw new RangeError(`the module is ${least} to ${most} mm, not ${moduleMm}`);
+    if (typeof moduleMm !== 'number' || !(moduleMm >= least && moduleMm <= most)) {
+        throw new RangeError(`the module is ${least} to ${most} mm, not ${quoted(moduleMm)}`);
     }
     const size = symbolSize(moduleMm);
     if (size.width <= s.labelWidth && size.height <= s.labelHeight) return size;
@@ -78,10 +79,25 @@ export function checkModule(sheet, moduleMm, { gs1Limits = true } = {}) {
     );
 }
 
-// The rows to label: strings numbered from 1, or { row, text } with the caller's numbers.
+// The rows to label: strings numbered from 1, or { row, text } with the caller's numbers (from 1
+// when it has none). A value that is neither stays as it is, for checkRows to refuse with its row.
 function rowsOf(gtins) {
-    if (!Array.isArray(gtins)) throw new TypeError('gtins: give an array of texts');
-    return gtins.map((item, i) => (typeof item === 'string' ? { row: i + 1, text: item } : { row: item.row, text: String(item.text) }));
+    if (!Array.isArray(gtins)) throw new TypeError(`gtins: give an array of texts, not ${quoted(gtins)}`);
+    if (gtins.length > kMaxRows) throw new RangeError(`${gtins.length} rows: gtins holds at most ${kMaxRows}`);
+    const rows = new Array(gtins.length);
+    for (let i = 0; i < gtins.length; ++i) {
+        const item = gtins[i];
+        if (item === null || typeof item !== 'object' || !('text' in item)) {
+            rows[i] = { row: i + 1, text: item };
+            continue;
+        }
+        const { row = i + 1, text } = item;
+        if (!Number.isSafeInteger(row) || row < 1) {
+            throw new TypeError(`gtins[${i}].row: a whole number from 1, not ${quoted(row)}`);
+        }
+        rows[i] = { row, text };
+    }
+    return rows;
 }
 
 /**
@@ -91,16 +107,20 @@ function rowsOf(gtins) {
  * counted, not labelled.
  */
 export function checkRows(gtins, { input = 'gtin', indicator } = {}) {
-    if (input !== 'gtin' && input !== 'itf14') throw new RangeError(`input: "gtin" or "itf14", not "${input}"`);
+    if (input !== 'gtin' && input !== 'itf14') throw new RangeError(`input: "gtin" or "itf14", not ${quoted(input)}`);
     const labels = [];
     const refused = [];
     let blank = 0;
     for (const { row, text } of rowsOf(gtins)) {
+        const problem = textProblem(text, 'gtin');
+        if (problem !== null) {
+            refused.push({ row, column: 0, reason: problem.reason });
+            continue;
+        }
         const result = input === 'gtin' ? gtin14Line(text, indicator) : encodeLine(text, 'itf14');
         if (result.status === 'encoded') labels.push({ row, gtin14: result.digits });
-        else if (result.status === 'refused') {
-            refused.push({ row, column: result.column, reason: result.column > 0 ? `column ${result.column}: ${result.reason}` : result.reason });
-        } else blank += 1;
+        else if (result.status === 'refused') refused.push({ row, column: result.column, reason: result.reason });
+        else blank += 1;
     }
     return { labels, refused, blank };
 }
@@ -167,9 +187,12 @@ export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual
     const size = checkModule(s, moduleMm, { gs1Limits });
     const perSheet = s.columns * s.rows;
     if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
-        throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${firstLabel}`);
+        throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${quoted(firstLabel)}`);
     }
     const { labels, refused, blank } = checkRows(gtins, { input, indicator });
+    if (labels.length > kMaxLabels) {
+        throw new RangeError(`${labels.length} labels: one PDF holds at most ${kMaxLabels} (make it in parts)`);
+    }
 
     const doc = await PDFDocument.create({ updateMetadata: false });
     doc.setTitle(title);

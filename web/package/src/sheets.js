@@ -2,6 +2,7 @@
 // after their makers' published dimensions, in mm: the page, the first label's top left corner
 // from the page's top left corner, the label, the pitch from one label to the next (across and
 // down) and the count of columns and rows. Labels are filled row by row, from the top left.
+import { quoted } from './checks.js';
 
 const A4 = { paper: 'A4', pageWidth: 210, pageHeight: 297 };
 const LETTER = { paper: 'US Letter', pageWidth: 215.9, pageHeight: 279.4 };
@@ -35,13 +36,17 @@ const kSheetFields = ['pageWidth', 'pageHeight', 'left', 'top', 'labelWidth', 'l
  * a RangeError names the first field that is wrong.
  */
 export function customSheet(fields) {
+    if (fields === null || typeof fields !== 'object') throw new TypeError(`a custom sheet: an object of its dimensions, not ${quoted(fields)}`);
     const values = {};
     for (const name of kSheetFields) {
-        const value = Number(fields[name]);
+        const given = fields[name];
+        // A number, or the text of one as a form field holds it.
+        const value = typeof given === 'number' || typeof given === 'string' ? Number(given) : NaN;
+        const shown = typeof given === 'string' && given.length <= 40 ? given : quoted(given);
         const whole = name === 'columns' || name === 'rows';
         const least = name === 'left' || name === 'top' ? 0 : whole ? 1 : Number.MIN_VALUE;
         if (!Number.isFinite(value) || value < least || (whole && !Number.isInteger(value))) {
-            throw new RangeError(`${name}: ${fields[name]} is not ${whole ? 'a whole number from 1' : least === 0 ? 'a length from 0 mm' : 'a length over 0 mm'}`);
+            throw new RangeError(`${name}: ${shown} is not ${whole ? 'a whole number from 1' : least === 0 ? 'a length from 0 mm' : 'a length over 0 mm'}`);
         }
         values[name] = value;
     }
