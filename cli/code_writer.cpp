@@ -36,14 +36,14 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
         if (stopped_)
             break;
         if (runs && result_.status == LineStatus::kEncoded)
-            SameWidthRun(reader, line);
+            SameWidthRun(reader, source, line);
     }
 }
 
 // Most files of codes hold lines of one width: the lines after `last` that are as wide and end
 // the same way are taken straight from the read buffer, with no search for their end, as long as
 // each gets its code string. The first other line goes back to the reader, which says why.
-void CodeWriter::SameWidthRun(LineReader& reader, const Line& last) {
+void CodeWriter::SameWidthRun(LineReader& reader, const std::string& source, const Line& last) {
     const std::size_t width = last.text.size();
     const std::size_t step = width + (last.crlf ? 2 : 1);
     const std::string_view buffered = reader.Buffered();
@@ -86,6 +86,17 @@ void CodeWriter::SameWidthRun(LineReader& reader, const Line& last) {
         const itf::RunResult run = itf::EncodeRun(at, width, step, count, check, out_.Charset(),
                                                   lineEnd, out_.LineRoom(count * lineRoom));
         out_.Wrote(run.bytes);
+        if (notesGtin13_ && width == 13) {
+            // Counted without a branch: one line in ten looks so, at random.
+            const char* text = at;
+            for (std::size_t k = 0; k < run.texts; ++k, text += step) {
+                const bool looks = LooksLikeGtin13At(text);
+                if (likelyGtin13s_ == 0 && looks) [[unlikely]]
+                    firstLikelyGtin13_ =
+                        FirstLikelyGtin13({&source, last.number + lines + k + 1, 0}, {text, width});
+                likelyGtin13s_ += looks ? 1 : 0;
+            }
+        }
         at += run.texts * step;
         lines += run.texts;
         if (run.texts < count || count < chunk)
@@ -108,8 +119,11 @@ std::size_t CodeWriter::PutDigits(char* room) {
     return prefix + result_.code.size();
 }
 
-void CodeWriter::Report(const Place& place, std::string_view reason) {
-    std::string message = "itfcode: ";
+namespace {
+
+// "codes.txt:17:3", "argument 2".
+std::string Where(const Place& place) {
+    std::string message;
     if (place.source != nullptr) {
         message += *place.source;
         message += ':';
@@ -121,10 +135,45 @@ void CodeWriter::Report(const Place& place, std::string_view reason) {
         message += ':';
         message += std::to_string(place.column);
     }
-    message += ": ";
+    return message;
+}
+
+}  // namespace
+
+void CodeWriter::Report(const Place& place, std::string_view reason) {
+    std::string message = "itfcode: " + Where(place) + ": ";
     message += reason;
     err_.TextLine(message);
     refused_ = true;
+}
+
+void CodeWriter::Note(std::string_view text) { err_.TextLine("itfcode: " + std::string(text)); }
+
+std::string CodeWriter::FirstLikelyGtin13(const Place& place, std::string_view digits) {
+    return Where(place) + ": " + std::string(digits);
+}
+
+void CodeWriter::LikelyGtin13(const Place& place, std::string_view digits) {
+    if (likelyGtin13s_++ == 0)
+        firstLikelyGtin13_ = FirstLikelyGtin13(place, digits);
+}
+
+void CodeWriter::NoteLikelyGtin13s() {
+    if (likelyGtin13s_ == 0)
+        return;
+    const bool one = likelyGtin13s_ == 1;
+    const std::string more = one ? std::string()
+                                 : " and " + std::to_string(likelyGtin13s_ - 1) + " more input" +
+                                       (likelyGtin13s_ == 2 ? "" : "s") + " of 13 digits";
+    const std::string took = options_.mode == Mode::kItf14
+                                 ? " as 13 digits without their check digit and added one"
+                                 : " as digits without their check digit and appended one";
+    err_.TextLine("itfcode: " + firstLikelyGtin13_ + more + (one ? " ends" : " end") +
+                  " in a GTIN-13's check digit: " + (one ? "it" : "they") + " may be " +
+                  (one ? "a " : "") + "GTIN-13" + (one ? "" : "s") + " with " +
+                  (one ? "its" : "their") + " check digit, which " +
+                  (options_.mode == Mode::kItf14 ? "--itf14" : "--check") + " took" + took +
+                  "; --gtin takes a GTIN-13 as such");
 }
 
 void CodeWriter::Draw(std::size_t imageNumber, const Place& place) {

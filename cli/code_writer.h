@@ -37,7 +37,8 @@ class CodeWriter {
           roomFactor_(options.withDigits ? 3 : 1),
           out_(out),
           err_(err),
-          images_(images) {}
+          images_(images),
+          notesGtin13_(options.mode == Mode::kItf14 || options.mode == Mode::kCheck) {}
 
     // Encodes a line or an argument and writes its output line: its code string, or an empty
     // line and a message for a refused text.
@@ -54,6 +55,8 @@ class CodeWriter {
                 break;
             case LineStatus::kEncoded:
                 out_.EndLine(roomFactor_ != 1 ? PutDigits(room) : result_.code.size());
+                if (notesGtin13_ && LooksLikeGtin13(text))
+                    LikelyGtin13({source, number, 0}, text);
                 if (!images_.empty())
                     Draw(number, {source, number, 0});
                 break;
@@ -76,6 +79,8 @@ class CodeWriter {
     // A message on standard error, "itfcode: -:17:3: 'a' is not a digit 0-9"; the run ends
     // with exit status 1.
     void Report(const Place& place, std::string_view reason);
+    // A message on standard error, "itfcode: " and `text`, that leaves the exit status as it is.
+    void Note(std::string_view text);
 
     // Draws the image of the code just encoded as number `imageNumber`; an image not made is
     // reported at `place`, and costs the text output nothing.
@@ -85,6 +90,15 @@ class CodeWriter {
     // returns the length of the line. The digits (a GTIN-14, or the text and a check digit) and
     // the tab take at most twice the code string's room, two bytes a character.
     [[gnu::noinline]] std::size_t PutDigits(char* room);
+
+    // --itf14 and --check take 13 digits as digits without their check digit; those that end in
+    // a GTIN-13's are counted (`digits` encoded at `place`), and NoteLikelyGtin13s() says once
+    // that they may be GTIN-13s, which --gtin takes as such.
+    bool NotesGtin13() const { return notesGtin13_; }
+    [[gnu::noinline]] void LikelyGtin13(const Place& place, std::string_view digits);
+    void NoteLikelyGtin13s();
+    [[gnu::noinline]] static std::string FirstLikelyGtin13(const Place& place,
+                                                           std::string_view digits);
 
     const LineRules& Rules() const { return rules_; }
     bool HasImages() const { return !images_.empty(); }
@@ -97,7 +111,7 @@ class CodeWriter {
     // The output a run of lines of one width is encoded into at a time.
     static constexpr std::size_t kRunChunkBytes = std::size_t{16} << 10;
 
-    void SameWidthRun(LineReader& reader, const Line& last);
+    void SameWidthRun(LineReader& reader, const std::string& source, const Line& last);
 
     const Options& options_;
     LineRules rules_;
@@ -108,6 +122,9 @@ class CodeWriter {
     std::vector<ImageTarget>& images_;
     LineResult result_;
     bool refused_ = false;
+    bool notesGtin13_;
+    std::size_t likelyGtin13s_ = 0;
+    std::string firstLikelyGtin13_;  // "codes.txt:4: 4006381333931"
     bool stopped_ = false;
 };
 

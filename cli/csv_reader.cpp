@@ -72,10 +72,36 @@ void CsvRecord::Position(std::size_t offset, std::size_t& lineNumber, std::size_
     }
 }
 
+char DetectDelimiter(std::string_view line) {
+    constexpr char kDelimiters[] = {',', ';', '\t'};
+    std::size_t counts[3] = {};
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted) {
+            for (std::size_t k = 0; k < 3; ++k) counts[k] += c == kDelimiters[k] ? 1 : 0;
+        }
+    }
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < 3; ++k) best = counts[k] > counts[best] ? k : best;
+    return kDelimiters[best];
+}
+
 CsvReader::CsvReader(LineReader& lines, char delimiter, std::size_t maxRecordBytes)
     : lines_(lines), delimiter_(delimiter), maxRecordBytes_(maxRecordBytes) {}
 
+void CsvReader::NoteOpenQuote(std::string_view text, std::size_t from, std::size_t number) {
+    if (!quoteOpened_)
+        return;
+    quoteLine_ = number;
+    quoteColumn_ = 1;
+    for (std::size_t k = from; k < quoteAt_; ++k)
+        quoteColumn_ += (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80 ? 1 : 0;
+}
+
 bool CsvReader::Scan(std::string_view text, std::size_t from, CsvRecord& record, bool keep) {
+    quoteOpened_ = false;
     const char* const base = text.data();
     const std::size_t end = text.size();
     std::size_t pos = from;
@@ -92,6 +118,8 @@ bool CsvReader::Scan(std::string_view text, std::size_t from, CsvRecord& record,
             if (pos < end && base[pos] == '"') {
                 field->quoted = true;
                 state_ = State::kQuoted;
+                quoteAt_ = pos;
+                quoteOpened_ = true;
                 ++pos;
             } else {
                 const std::size_t stop = Find(base, pos, end, delimiter_);
@@ -133,12 +161,18 @@ bool CsvReader::Next(CsvRecord& record) {
     if (!lines_.Next(line))
         return false;
     record.number = ++recordNumber_;
+    if (delimiter_ == '\0')
+        delimiter_ = DetectDelimiter(line.text);
     record.line = line.number;
     record.fields.clear();
     record.tooLong = line.tooLong;
     record.blank = !line.tooLong && line.text.empty();
     record.crlf = line.crlf;
     record.text = line.text;
+    record.lastLine = line.number;
+    record.quoteLine = 0;
+    record.quoteColumn = 0;
+    record.unclosed = false;
     state_ = State::kFieldStart;
     if (record.tooLong || record.blank)
         return true;
@@ -146,12 +180,16 @@ bool CsvReader::Next(CsvRecord& record) {
         return true;
 
     // A quoted field goes on over the next lines: the record is gathered, up to the limit.
+    NoteOpenQuote(line.text, 0, line.number);
     gathered_.assign(line.text);
     bool keep = true;
     for (;;) {
         const bool crlf = line.crlf;
-        if (!lines_.Next(line))
-            break;  // the quote is never closed: the record ends with the input
+        if (!lines_.Next(line)) {
+            record.unclosed = true;  // the quote is never closed: the record ends with the input
+            break;
+        }
+        record.lastLine = line.number;
         if (line.tooLong) {
             keep = false;  // and the quote's state is lost with its text
             break;
@@ -169,7 +207,14 @@ bool CsvReader::Next(CsvRecord& record) {
         record.crlf = line.crlf;
         if (keep ? Scan(gathered_, from, record, true) : Scan(line.text, 0, record, false))
             break;
+        if (keep) {
+            NoteOpenQuote(gathered_, from, line.number);
+        } else {
+            NoteOpenQuote(line.text, 0, line.number);
+        }
     }
+    record.quoteLine = quoteLine_;
+    record.quoteColumn = quoteColumn_;
     if (!keep) {
         record.tooLong = true;
         record.fields.clear();

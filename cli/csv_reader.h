@@ -27,12 +27,19 @@ struct CsvField {
 };
 
 struct CsvRecord {
-    std::size_t number = 0;  // 1 for the first record (the header, if there is one)
-    std::size_t line = 0;    // the line it begins on
-    std::string_view text;   // its bytes without the last line end; inner line ends as they came
-    bool crlf = false;       // its last line ended in CR LF
-    bool tooLong = false;    // longer than the limit: text and fields dropped
-    bool blank = false;      // an empty line: no field at all
+    std::size_t number = 0;    // 1 for the first record (the header, if there is one)
+    std::size_t line = 0;      // the line it begins on
+    std::string_view text;     // its bytes without the last line end; inner line ends as they came
+    bool crlf = false;         // its last line ended in CR LF
+    bool tooLong = false;      // longer than the limit: text and fields dropped
+    bool blank = false;        // an empty line: no field at all
+    std::size_t lastLine = 0;  // the line it ends on
+    // For a record over several lines: where the last quote that ran over a line end opened
+    // (line, and column in characters), and whether it was never closed, the record running to
+    // the end of the input.
+    std::size_t quoteLine = 0;
+    std::size_t quoteColumn = 0;
+    bool unclosed = false;
     std::vector<CsvField> fields;
 
     // The value of field `i`: quotes removed, doubled quotes made single. Views `text` when it
@@ -42,9 +49,16 @@ struct CsvRecord {
     void Position(std::size_t offset, std::size_t& lineNumber, std::size_t& column) const;
 };
 
+// The delimiter of a file whose first line is `line`: of `,` `;` and tab, the one it holds most
+// outside quotes (the first of them on a tie), `,` for none.
+char DetectDelimiter(std::string_view line);
+
 class CsvReader {
   public:
+    // A `delimiter` of 0 is found from the first line (DetectDelimiter).
     CsvReader(LineReader& lines, char delimiter, std::size_t maxRecordBytes);
+    // The delimiter: once the first record is read, the one found.
+    char Delimiter() const { return delimiter_; }
 
     // The next record, or false at the end of the input. The views stay valid until the next call.
     bool Next(CsvRecord& record);
@@ -55,12 +69,20 @@ class CsvReader {
     // fields to the record (not for a record past the limit, whose quotes are only followed).
     bool Scan(std::string_view text, std::size_t from, CsvRecord& record, bool keep);
 
+    // Notes where a quote left open at the end of `text`, line `number`, opened, if it opened in
+    // the last Scan (which began at `from`, the start of that line).
+    void NoteOpenQuote(std::string_view text, std::size_t from, std::size_t number);
+
     LineReader& lines_;
     char delimiter_;
     std::size_t maxRecordBytes_;
     std::size_t recordNumber_ = 0;
     std::string gathered_;  // a record of several lines
     State state_ = State::kFieldStart;
+    std::size_t quoteAt_ = 0;    // where the last quote that opened a field in Scan is
+    bool quoteOpened_ = false;   // one opened in the last Scan
+    std::size_t quoteLine_ = 0;  // of the quote left open
+    std::size_t quoteColumn_ = 0;
 };
 
 }  // namespace itfcode

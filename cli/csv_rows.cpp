@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "character_name.h"
+#include "cp1252.h"
+
 namespace itfcode {
 namespace {
 
@@ -58,12 +61,23 @@ class CsvRows {
                 }
             }
             if (column_ == record.fields.size()) {
-                return source_ + ":" + std::to_string(record.line) + ": the header row has no " +
-                       "column " + Quoted(options_.columnName) + " (--column)";
+                std::string error = source_ + ":" + std::to_string(record.line) +
+                                    ": the header row has no column " +
+                                    Quoted(options_.columnName) + " (--column)";
+                // Split with another delimiter, the name may be there.
+                for (const auto& [other, name] :
+                     {std::pair{',', "comma"}, {';', "semicolon"}, {'\t', "tab"}}) {
+                    if (other != delimiter_ && record.text.find(other) != std::string_view::npos) {
+                        return error + ", but it holds " +
+                               (other == '\t' ? std::string("a tab")
+                                              : Quoted({&other, 1}) + " (" + name + ")") +
+                               ": if that separates its fields, give --delimiter " + name;
+                    }
+                }
+                return error;
             }
         }
-        if (byteOrderMark)
-            out_.Bytes(kByteOrderMark);
+        Mark(byteOrderMark);
         const bool gtin14 = options_.mode == Mode::kItf14 || options_.mode == Mode::kGtin;
         // Through the code's buffer, which NeedsQuotes may read past the name.
         constexpr std::string_view kCodeName = "Code string";
@@ -79,10 +93,19 @@ class CsvRows {
             return;
         }
         const Place start{&source_, record.line, 0};
-        if (record.tooLong) {
+        if (record.tooLong || record.unclosed) {
             Write(record, {}, {});
-            writer_.Report(start, "longer than " + std::to_string(kMaxTextBytes) +
-                                      " bytes, the longest row taken");
+            RefuseLongRecord(record);
+            return;
+        }
+        if (record.fields.size() > width_) {
+            // The new fields would come after the extra ones, under other names.
+            Write(record, {}, {});
+            writer_.Report(start, std::to_string(record.fields.size()) + " fields, more than the " +
+                                      (options_.header ? "header's " : "first row's ") +
+                                      std::to_string(width_) +
+                                      ": the new columns would not be under their names (a " +
+                                      "delimiter in a field that is not quoted?)");
             return;
         }
         if (column_ >= record.fields.size()) {
@@ -101,7 +124,8 @@ class CsvRows {
         if (code_.size() < CodeRoom(value.size()) + kCodeReadBytes)
             code_.resize(CodeRoom(value.size()) + kCodeReadBytes);
         LineResult& result = writer_.Result();
-        EncodeLine(value, writer_.Rules(), out_.Charset(), code_.data(), result);
+        // In UTF-8, as the row is: one that is written in another encoding is converted whole.
+        EncodeLine(value, writer_.Rules(), CharsetOf(Encoding::kUtf8), code_.data(), result);
         switch (result.status) {
             case LineStatus::kBlank:
                 Write(record, {}, {});
@@ -112,6 +136,8 @@ class CsvRows {
                     Write(record, {result.gtin14.data(), result.gtin14.size()}, result.code);
                 } else {
                     Write(record, result.text, result.code, result.checkDigit);
+                    if (writer_.NotesGtin13() && LooksLikeGtin13(result.text))
+                        writer_.LikelyGtin13(start, result.text);
                 }
                 if (writer_.HasImages())
                     writer_.Draw(record.number, start);
@@ -131,25 +157,76 @@ class CsvRows {
     }
 
     void FirstRow(const CsvRecord& record) { width_ = record.fields.size(); }
+
+    // The byte-order mark at the start: UTF-16 always has one (Excel and Notepad need it, and so
+    // does itfcode to read the file again), cp1252 none, UTF-8 when the input had one.
+    void Mark(bool inputHadOne) {
+        const Encoding encoding = out_.Written();
+        if (encoding == Encoding::kUtf16Le) {
+            out_.Bytes("\xFF\xFE");
+        } else if (encoding == Encoding::kUtf8 && inputHadOne) {
+            out_.Bytes(kByteOrderMark);
+        }
+    }
+
+    // Once the output's encoding is set: rows not in UTF-8 are converted.
+    void SetConversion() { convert_ = out_.Written() != Encoding::kUtf8; }
+
+    // Says once which characters cp1252 could not write.
+    void NoteUnwritable() {
+        if (unwritable_ == 0)
+            return;
+        writer_.Note(firstUnwritable_ +
+                     (unwritable_ > 1 ? " and " + std::to_string(unwritable_ - 1) +
+                                            " more character" + (unwritable_ > 2 ? "s" : "")
+                                      : std::string()) +
+                     " cannot be written in cp1252: written as '?' (--encoding utf-8 writes every "
+                     "character)");
+    }
     void SetColumn(std::size_t column) { column_ = column; }
+    void SetDelimiter(char delimiter) { delimiter_ = delimiter; }
 
   private:
+    // A record over the length limit, or one whose quote is never closed: says where the quote
+    // that ran over line ends opened, and how many lines the record took.
+    [[gnu::noinline]] void RefuseLongRecord(const CsvRecord& record) {
+        const std::size_t lines = record.lastLine - record.line + 1;
+        const std::string took = std::to_string(lines) + " line" + (lines == 1 ? "" : "s");
+        const std::string limit = "longer than " + std::to_string(kMaxTextBytes) + " bytes";
+        if (record.quoteLine == 0) {
+            writer_.Report({&source_, record.line, 0}, limit + ", the longest row taken");
+            return;
+        }
+        const Place quote{&source_, record.quoteLine, record.quoteColumn};
+        if (record.unclosed) {
+            writer_.Report(quote, "this quote is never closed: the row took the " + took +
+                                      " to the end of the input" +
+                                      (record.tooLong ? ", " + limit : std::string()) + "");
+            return;
+        }
+        writer_.Report(quote, "the row whose quoted field opens here took " + took + " and is " +
+                                  limit + ", the longest row taken");
+    }
+
     // The row as it came, empty fields for a short one (so that the new columns stay under
     // their names), then the new fields and its line end, in one piece of the output block.
     // Code strings use '"' (pair 01), ',' (11) and ';' (26): such a field is quoted.
     void Write(const CsvRecord& record, std::string_view digits, std::string_view code,
                char checkDigit = '\0', bool newFields = true) {
-        const std::size_t have = record.blank ? 0 : record.fields.size();
+        // A row dropped for its length is written as one empty field.
+        const std::size_t have = record.blank ? 0 : std::max<std::size_t>(1, record.fields.size());
         const std::size_t pad = have < width_ ? width_ - have : 0;
         const std::size_t room = record.text.size() + pad + 3 + digits.size() + 2 * code.size() + 4;
-        char* const begin = out_.LineRoom(room);
+        if (convert_ && row_.size() < room)
+            row_.resize(room);
+        char* const begin = convert_ ? row_.data() : out_.LineRoom(room);
         char* at = begin;
         const auto put = [&at](std::string_view bytes) {
             if (!bytes.empty())  // an empty view may hold no pointer at all
                 std::memcpy(at, bytes.data(), bytes.size());
             at += bytes.size();
         };
-        const char d = options_.delimiter;
+        const char d = delimiter_;
         put(record.text);
         if (newFields) {
             for (std::size_t k = 0; k < pad; ++k) *at++ = d;
@@ -173,6 +250,47 @@ class CsvRows {
         if (record.crlf)
             *at++ = '\r';
         *at++ = '\n';
+        if (convert_) {
+            Convert({begin, static_cast<std::size_t>(at - begin)}, record.line);
+            return;
+        }
+        out_.Wrote(static_cast<std::size_t>(at - begin));
+    }
+
+    // Writes a row of UTF-8 in the output's encoding. A byte that is no UTF-8 (the input was
+    // read as UTF-8 and held one) stays itself in cp1252, and is U+FFFD in UTF-16.
+    [[gnu::noinline]] void Convert(std::string_view utf8, std::size_t line) {
+        const bool utf16 = out_.Written() == Encoding::kUtf16Le;
+        char* const begin = out_.LineRoom(2 * utf8.size());
+        char* at = begin;
+        for (std::size_t k = 0; k < utf8.size();) {
+            const Utf8Char c = DecodeUtf8(utf8, k);
+            const char32_t character = c.length == 0 ? 0xFFFD : c.c;
+            const std::size_t length = c.length == 0 ? 1 : c.length;
+            if (utf16) {
+                const auto unit = [&at](char32_t u) {
+                    *at++ = static_cast<char>(u & 0xFF);
+                    *at++ = static_cast<char>(u >> 8);
+                };
+                if (character >= 0x10000) {
+                    unit(0xD800 + ((character - 0x10000) >> 10));
+                    unit(0xDC00 + ((character - 0x10000) & 0x3FF));
+                } else {
+                    unit(character);
+                }
+            } else if (c.length == 0) {
+                *at++ = utf8[k];
+            } else if (const int byte = UnicodeToCp1252(character); byte >= 0) {
+                *at++ = static_cast<char>(byte);
+            } else {
+                if (unwritable_++ == 0) {
+                    firstUnwritable_ =
+                        source_ + ":" + std::to_string(line) + ": " + DescribeCharacter(utf8, k);
+                }
+                *at++ = '?';
+            }
+            k += length;
+        }
         out_.Wrote(static_cast<std::size_t>(at - begin));
     }
 
@@ -182,15 +300,21 @@ class CsvRows {
     CodeWriter& writer_;
     std::size_t column_ = 0;
     std::size_t width_ = 0;  // fields in the first row
+    char delimiter_ = ',';
     std::string scratch_;
     std::string code_;
+    bool convert_ = false;
+    std::string row_;  // a row to convert
+    std::size_t unwritable_ = 0;
+    std::string firstUnwritable_;
 };
 
 }  // namespace
 
 [[gnu::flatten]] std::optional<std::string> EncodeCsvRows(const Options& options, LineReader& lines,
                                                           const std::string& source,
-                                                          OutputStream& out, CodeWriter& writer) {
+                                                          OutputStream& out, CodeWriter& writer,
+                                                          const std::function<Encoding()>& found) {
     CsvReader reader(lines, options.delimiter, kMaxTextBytes);
     CsvRows rows(options, source, out, writer);
     rows.SetColumn(options.columnNumber > 0 ? options.columnNumber - 1 : 0);
@@ -199,17 +323,22 @@ class CsvRows {
     while (!writer.Stopped() && reader.Next(record)) {
         if (first) {
             first = false;
+            // The first block is read: the input's encoding is known if it is not ASCII there.
+            if (!options.encodingGiven)
+                out.SetEncoding(found());
+            rows.SetConversion();
+            rows.SetDelimiter(reader.Delimiter());
             rows.FirstRow(record);
             if (options.header) {
                 if (auto error = rows.Header(record, lines.HadByteOrderMark()))
                     return error;
                 continue;
             }
-            if (lines.HadByteOrderMark())
-                out.Bytes(kByteOrderMark);
+            rows.Mark(lines.HadByteOrderMark());
         }
         rows.Row(record);
     }
+    rows.NoteUnwritable();
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // encoded (the GTIN-14 with --itf14) and the code string; a header row gets their names.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,9 +15,11 @@
 namespace itfcode {
 
 // Reads every row and writes it out. Returns the error that stops the run (the header has no
-// column of that name), having written nothing.
+// column of that name), having written nothing. Unless --encoding says, the rows are written in
+// the encoding `found` gives, which is asked once the first row is read.
 std::optional<std::string> EncodeCsvRows(const Options& options, LineReader& lines,
                                          const std::string& source, OutputStream& out,
-                                         CodeWriter& writer);
+                                         CodeWriter& writer,
+                                         const std::function<Encoding()>& found);
 
 }  // namespace itfcode

@@ -83,7 +83,8 @@ std::string LockHolder(const std::string& lock) {
 // an earlier run that was stopped is passed by. `scratch` is its name, or empty.
 platform::FileResult CreateScratch(platform::NewFile& out, const std::string& file,
                                    std::string& scratch) {
-    const std::string name = file + ".itfcode-" + std::to_string(platform::ProcessId());
+    static const std::string suffix = ".itfcode-" + std::to_string(platform::ProcessId());
+    const std::string name = file + suffix;
     platform::FileResult error;
     for (int attempt = 1; attempt <= 10; ++attempt) {
         scratch = attempt == 1 ? name : name + "-" + std::to_string(attempt);
@@ -145,8 +146,10 @@ ImageTarget::Held::~Held() {
 }
 
 void ImageTarget::Held::ReleaseLock() {
-    if (!lock.empty())
-        platform::RemoveFile(lock);
+    if (lock.empty())
+        return;
+    platform::ForgetIfInterrupted(&lock);
+    platform::RemoveFile(lock);
     lock.clear();
 }
 
@@ -203,6 +206,7 @@ std::optional<std::string> ImageTarget::TakeLock() {
     const platform::FileResult error = platform::WriteNewFile(lock, LockText());
     if (!error) {
         held_->lock = lock;
+        platform::RemoveIfInterrupted(&held_->lock);
         return std::nullopt;
     }
     if (error->kind != Kind::kExists)

@@ -10,6 +10,7 @@
 #include "csv_rows.h"
 #include "file_spot.h"
 #include "image_target.h"
+#include "input_decoder.h"
 #include "input_file.h"
 #include "line_reader.h"
 #include "options.h"
@@ -17,7 +18,6 @@
 #include "platform.h"
 #include "png_image.h"
 #include "svg_image.h"
-#include "utf16_decoder.h"
 #include "version.h"
 
 namespace itfcode {
@@ -191,26 +191,53 @@ int Run(std::span<const std::string> args) {
                 break;
         }
     } else {
-        Utf16Decoder decoder(
-            [&input](char* buffer, std::size_t size) { return input.Read(buffer, size); });
         // A person at a terminal gets each answer at once: read what is there, not a full block.
+        // A CSV's first block is read whole (unless typed), so that the rows are written in the
+        // input's encoding whenever it shows there; lines of codes are written as they come.
+        InputDecoder decoder(
+            [&input](char* buffer, std::size_t size) { return input.Read(buffer, size); },
+            options.inputEncoding, options.csv && !interactive);
         const std::size_t block = interactive ? 1 : std::size_t{128} << 10;
         LineReader reader(
             [&decoder](char* buffer, std::size_t size) { return decoder.Read(buffer, size); },
             kMaxTextBytes, block);
+        decoder.CountLinesWith([&reader] { return reader.LinesHandedOut(); });
         const std::string& source = input.Name();
         if (options.csv) {
-            stop = EncodeCsvRows(options, reader, source, out, writer);
+            stop = EncodeCsvRows(options, reader, source, out, writer, [&decoder] {
+                switch (decoder.Kind()) {
+                    case InputDecoder::Found::kUtf16:
+                        return Encoding::kUtf16Le;
+                    case InputDecoder::Found::kCp1252:
+                        return Encoding::kCp1252;
+                    case InputDecoder::Found::kAscii:
+                    case InputDecoder::Found::kUtf8:
+                        break;
+                }
+                return Encoding::kUtf8;
+            });
         } else {
             writer.Lines(reader, source);
         }
         readFailed = reader.ReadFailed();
+        if (const std::size_t line = decoder.Cp1252Line(); line != 0 && !stop) {
+            // Found after the CSV's output was begun in UTF-8, which it stays.
+            const bool late = options.csv && out.Written() != Encoding::kCp1252;
+            writer.Note(source + ":" + std::to_string(line) +
+                        ": not UTF-8: the whole input is read as Windows-1252 (cp1252)" +
+                        (late && !options.encodingGiven
+                             ? ", but the output was begun in UTF-8 before this line and stays so"
+                               " (with --input-encoding cp1252 it is cp1252)"
+                             : "") +
+                        "; give --input-encoding if it is another");
+        }
     }
 
     if (stop) {
         err.TextLine("itfcode: " + *stop);
         return kExitUsage;
     }
+    writer.NoteLikelyGtin13s();
     // A full disk stopped the run, as said at its line: what was written is kept.
     const bool stopped = writer.Stopped();
     const bool written = out.Flush() && (!outputFile || std::fflush(outputFile.get()) == 0);

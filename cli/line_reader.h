@@ -59,6 +59,8 @@ class LineReader {
     }
 
     bool ReadFailed() const { return readFailed_; }
+    // The lines handed out (or skipped) so far.
+    std::size_t LinesHandedOut() const { return lineNumber_; }
     // The first line began with a UTF-8 byte-order mark (dropped from its text).
     bool HadByteOrderMark() const { return byteOrderMark_; }
 

@@ -24,7 +24,11 @@ const char kUsageText[] =
     "                       14 digits with it (verified); a GTIN-13 goes to --gtin\n"
     "      --with-digits    write the digits encoded (the GTIN-14 with --gtin or --itf14),\n"
     "                       a tab, then the code string\n"
-    "      --encoding ENC   output encoding: utf-8 (default), utf-16le or cp1252\n"
+    "      --encoding ENC   output encoding: utf-8 (default; --csv: the input's), utf-16le\n"
+    "                       or cp1252\n"
+    "      --input-encoding ENC\n"
+    "                       the input's: auto (default: a byte-order mark says, else\n"
+    "                       UTF-8 if valid, else cp1252, said), utf-8, utf-16 or cp1252\n"
     "      --input FILE     read the lines of FILE instead of standard input\n"
     "  -o, --output FILE    write to FILE instead of standard output\n"
     "      --trim           drop spaces and tabs around the digits\n"
@@ -34,7 +38,8 @@ const char kUsageText[] =
     "      --column N|NAME  the column of the digits, by number from 1 (default 1) or by\n"
     "                       its name in the header row\n"
     "      --header         the first row is a header (implied by a column NAME)\n"
-    "      --delimiter D    the CSV field separator: , (default), ; or tab\n"
+    "      --delimiter D    the CSV field separator: comma, semicolon or tab (or , ;);\n"
+    "                       without it, the one the first row holds most\n"
     "      --svg PATH       also draw each code as an SVG image: PATH is the file for one\n"
     "                       code, or a folder (existing, or ending in /) for numbered files\n"
     "      --png PATH       also draw each code as a PNG image, a file or a folder as --svg\n"
@@ -59,10 +64,9 @@ const char kUsageText[] =
     "  -h, --help           print this help and stop\n"
     "  -V, --version        print the version and stop\n"
     "\n"
-    "Input may be UTF-8 or UTF-16 with its byte-order mark. A blank line gives a blank line;\n"
-    "a refused line gives an empty line and a message on standard error. Exit status: 0 all\n"
-    "encoded, 1 some refused (or an image not made), 2 usage error or the input or output\n"
-    "failed.\n";
+    "A blank line gives a blank line; a refused line gives an empty line and a message on\n"
+    "standard error. Exit status: 0 all encoded, 1 some refused (or an image not made), 2\n"
+    "usage error or the input or output failed.\n";
 
 // An argument as a message shows it: in quotes, with control characters as \xNN so that the
 // message stays on one line and shows what was typed.
@@ -104,10 +108,29 @@ std::optional<Encoding> EncodingNamed(std::string_view given) {
     return std::nullopt;
 }
 
+std::optional<InputEncoding> InputEncodingNamed(std::string_view given) {
+    const std::string name = Lowercase(given);
+    if (name == "auto")
+        return InputEncoding::kAuto;
+    if (name == "utf-8" || name == "utf8")
+        return InputEncoding::kUtf8;
+    if (name == "utf-16" || name == "utf16" || name == "utf-16le" || name == "utf16le")
+        return InputEncoding::kUtf16;
+    if (name == "cp1252" || name == "windows-1252")
+        return InputEncoding::kCp1252;
+    return std::nullopt;
+}
+
 std::optional<char> DelimiterNamed(std::string_view given) {
+    // The names work in every shell: cmd.exe keeps quotes in the argument, sh ends the command
+    // at a bare ';'.
     if (given == "," || given == ";" || given == "\t")
         return given[0];
     const std::string name = Lowercase(given);
+    if (name == "comma")
+        return ',';
+    if (name == "semicolon")
+        return ';';
     if (name == "tab" || name == "\\t")
         return '\t';
     return std::nullopt;
@@ -175,6 +198,7 @@ constexpr OptionName kOptionNames[] = {
     {"--indicator", 0, true},
     {"--with-digits", 0, false},
     {"--encoding", 0, true},
+    {"--input-encoding", 0, true},
     {"--input", 0, true},
     {"--output", 'o', true},
     {"--trim", 0, false},
@@ -342,10 +366,19 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
                             ": use utf-8, utf-16le or cp1252");
             }
             o.encoding = *encoding;
+            o.encodingGiven = true;
+        } else if (name == "--input-encoding") {
+            const auto encoding = InputEncodingNamed(value);
+            if (!encoding) {
+                return fail("unknown input encoding " + Quoted(value) +
+                            ": use auto, utf-8, utf-16 or cp1252");
+            }
+            o.inputEncoding = *encoding;
         } else if (name == "--delimiter") {
             const auto delimiter = DelimiterNamed(value);
             if (!delimiter)
-                return fail("--delimiter takes , ; or tab; got " + Quoted(value));
+                return fail("--delimiter takes comma, semicolon or tab (or , ;); got " +
+                            Quoted(value));
             o.delimiter = *delimiter;
             delimiterSet = true;
         } else if (name == "--column") {
@@ -482,11 +515,6 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             return fail(
                 "--csv writes the digits encoded as a column of their own: leave out "
                 "--with-digits");
-        if (o.encoding == Encoding::kUtf16Le) {
-            return fail(
-                "--csv writes the rows in the bytes they came in: use --encoding utf-8 or "
-                "cp1252");
-        }
         if (!o.columnName.empty())
             o.header = true;
         if (o.columnNumber == 0 && o.columnName.empty())

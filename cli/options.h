@@ -30,6 +30,8 @@ struct Options {
     std::optional<int> indicator;  // --indicator, with --gtin only
     bool withDigits = false;       // each line the digits encoded, a tab and the code string
     Encoding encoding = Encoding::kUtf8;
+    bool encodingGiven = false;  // --encoding, else a CSV is written in the input's
+    InputEncoding inputEncoding = InputEncoding::kAuto;
     std::optional<std::string> inputPath;   // "-" for standard input
     std::optional<std::string> outputPath;  // "-" for standard output
     bool trim = false;                      // spaces and tabs around the digits dropped
@@ -38,7 +40,7 @@ struct Options {
     std::size_t columnNumber = 0;  // from 1; 0 when the column is named
     std::string columnName;        // the column's name in the header row
     bool header = false;           // the first row names the columns (always with a name)
-    char delimiter = ',';
+    char delimiter = '\0';         // 0: found from the first row (see DetectDelimiter)
     std::optional<std::string> svgPath;
     std::optional<std::string> pngPath;
     ImageNames imageNames = ImageNames::kLine;

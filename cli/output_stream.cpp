@@ -18,13 +18,20 @@ OutputStream::OutputStream(std::FILE* stream, Encoding encoding, bool lineByLine
     : stream_(stream),
       console_(platform::IsConsole(stream)),
       // The console path converts UTF-8; everything else is written in the chosen encoding.
-      charset_(&CharsetOf(console_ ? Encoding::kUtf8 : encoding)),
+      written_(console_ ? Encoding::kUtf8 : encoding),
+      charset_(&CharsetOf(written_)),
       lineEnd_((*charset_)['\n']),
       flushAt_(lineByLine || console_ ? 1 : kBlockBytes),
       buffer_(kBlockBytes + kSlackBytes) {
     // The blocks are big already: stdio's own buffer would only split each into three writes.
     if (!console_)
         std::setvbuf(stream_, nullptr, _IONBF, 0);
+}
+
+void OutputStream::SetEncoding(Encoding encoding) {
+    written_ = console_ ? Encoding::kUtf8 : encoding;
+    charset_ = &CharsetOf(written_);
+    lineEnd_ = (*charset_)['\n'];
 }
 
 void OutputStream::MakeRoom(std::size_t bytes) {

@@ -23,6 +23,10 @@ class OutputStream {
 
     // How code strings are to be written into LineRoom().
     const itf::CodeCharset& Charset() const { return *charset_; }
+    // The bytes written: UTF-8 to a console, which is given Unicode whatever was asked.
+    Encoding Written() const { return written_; }
+    // Changes the encoding before anything is written (a CSV is written in its input's).
+    void SetEncoding(Encoding encoding);
     // Room for a line of up to `bytes` bytes and its line end; EndLine() then ends the line after
     // the bytes written there.
     char* LineRoom(std::size_t bytes) {
@@ -73,6 +77,7 @@ class OutputStream {
 
     std::FILE* stream_;
     bool console_;
+    Encoding written_;
     const itf::CodeCharset* charset_;
     itf::CodeCharacter lineEnd_;
     // Written out when this full: at once for a line-by-line stream.

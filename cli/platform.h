@@ -60,6 +60,12 @@ class NewFile {
     long long handle_ = -1;  // a descriptor, or a Windows handle; -1 when none is open
 };
 
+// Files that an interrupted run (Ctrl-C, a hang-up, a plain kill) removes before it ends, as a
+// run that ends removes them: its locks, and each NewFile while it is written. The string must
+// stay, unmoved, until it is forgotten.
+void RemoveIfInterrupted(const std::string* path);
+void ForgetIfInterrupted(const std::string* path);
+
 // A new file of `bytes`, made whole, as NewFile makes it.
 inline FileResult WriteNewFile(const std::string& path, std::string_view bytes) {
     NewFile file;

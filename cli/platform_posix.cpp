@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +44,51 @@ FileError ErrorOf(int error) {
 
 }  // namespace
 
+namespace {
+
+// The files to remove on an interrupt: a few at a time (two locks, two scratch files).
+std::atomic<const char*> interruptFiles[8];
+
+void RemoveAndEnd(int signal) {
+    for (auto& file : interruptFiles) {
+        if (const char* path = file.load())
+            ::unlink(path);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+void RemoveIfInterrupted(const std::string* path) {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_handler = RemoveAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction old {};
+            // A signal the caller ignores (nohup) stays ignored.
+            if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+                ::sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+    for (auto& file : interruptFiles) {
+        const char* none = nullptr;
+        if (file.compare_exchange_strong(none, path->c_str()))
+            return;
+    }
+}
+
+void ForgetIfInterrupted(const std::string* path) {
+    for (auto& file : interruptFiles) {
+        const char* mine = path->c_str();
+        if (file.compare_exchange_strong(mine, nullptr))
+            return;
+    }
+}
+
 NewFile::~NewFile() {
     if (handle_ >= 0) {
         Close();
@@ -50,6 +97,7 @@ NewFile::~NewFile() {
 }
 
 void NewFile::Close() {
+    ForgetIfInterrupted(&path_);
     ::close(static_cast<int>(handle_));
     handle_ = -1;
 }
@@ -60,6 +108,7 @@ FileResult NewFile::Create(const std::string& path) {
         return ErrorOf(errno);
     path_ = path;
     handle_ = fd;
+    RemoveIfInterrupted(&path_);
     return std::nullopt;
 }
 
@@ -81,6 +130,7 @@ FileResult NewFile::Finish() {
     // Closing is where a full network disk may show.
     const int fd = static_cast<int>(handle_);
     handle_ = -1;
+    ForgetIfInterrupted(&path_);
     if (::close(fd) != 0 && errno != EINTR) {
         const int error = errno;
         ::unlink(path_.c_str());

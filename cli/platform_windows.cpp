@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -92,6 +93,39 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+namespace {
+
+// The files to remove on Ctrl-C or when the console closes: a few at a time.
+std::atomic<const char*> interruptFiles[8];
+
+BOOL WINAPI RemoveAndEnd(DWORD) {
+    for (auto& file : interruptFiles) {
+        if (const char* path = file.load())
+            DeleteFileW(SystemPath(path).c_str());
+    }
+    return FALSE;  // the next handler, the system's, ends the program
+}
+
+}  // namespace
+
+void RemoveIfInterrupted(const std::string* path) {
+    static const bool installed = SetConsoleCtrlHandler(RemoveAndEnd, TRUE) != 0;
+    (void)installed;
+    for (auto& file : interruptFiles) {
+        const char* none = nullptr;
+        if (file.compare_exchange_strong(none, path->c_str()))
+            return;
+    }
+}
+
+void ForgetIfInterrupted(const std::string* path) {
+    for (auto& file : interruptFiles) {
+        const char* mine = path->c_str();
+        if (file.compare_exchange_strong(mine, nullptr))
+            return;
+    }
+}
+
 NewFile::~NewFile() {
     if (handle_ != -1) {
         Close();
@@ -100,18 +134,22 @@ NewFile::~NewFile() {
 }
 
 void NewFile::Close() {
+    ForgetIfInterrupted(&path_);
     CloseHandle(reinterpret_cast<HANDLE>(handle_));
     handle_ = -1;
 }
 
 FileResult NewFile::Create(const std::string& path) {
     // CREATE_NEW fails on any name that is there, a link included, and so never follows one.
-    const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deleting, so that Ctrl-C can remove it while it is written.
+    const HANDLE file =
+        CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return ErrorOf(GetLastError());
     path_ = path;
     handle_ = reinterpret_cast<long long>(file);
+    RemoveIfInterrupted(&path_);
     return std::nullopt;
 }
 
@@ -132,6 +170,7 @@ FileResult NewFile::Write(std::string_view bytes) {
 FileResult NewFile::Finish() {
     const HANDLE file = reinterpret_cast<HANDLE>(handle_);
     handle_ = -1;
+    ForgetIfInterrupted(&path_);
     if (!CloseHandle(file)) {
         const DWORD error = GetLastError();
         DeleteFileW(SystemPath(path_).c_str());

@@ -11,7 +11,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-Utf16Decoder::Utf16Decoder(LineReader::ReadFn raw) : raw_(std::move(raw)), units_(kUnitBytes) {}
+Utf16Decoder::Utf16Decoder(LineReader::ReadFn raw, bool assumeUtf16)
+    : raw_(std::move(raw)), assumeUtf16_(assumeUtf16), units_(kUnitBytes) {}
 
 std::ptrdiff_t Utf16Decoder::Read(char* buffer, std::size_t size) {
     switch (kind_) {
@@ -38,7 +39,7 @@ std::ptrdiff_t Utf16Decoder::Detect(char* buffer, std::size_t size) {
         return n;
     const auto lead = static_cast<unsigned char>(first[0]);
     std::size_t have = 1;
-    if (lead == 0xFF || lead == 0xFE) {
+    if (lead == 0xFF || lead == 0xFE || assumeUtf16_) {
         n = raw_(first + 1, 1);
         if (n < 0)
             return n;
@@ -49,6 +50,11 @@ std::ptrdiff_t Utf16Decoder::Detect(char* buffer, std::size_t size) {
         kind_ = Kind::kLittleEndian;
     } else if (lead == 0xFE && second == 0xFF) {
         kind_ = Kind::kBigEndian;
+    } else if (assumeUtf16_) {
+        kind_ = Kind::kLittleEndian;
+        std::memcpy(units_.data(), first, have);  // the first unit, not a mark
+        unitsBegin_ = 0;
+        unitsEnd_ = have;
     } else {
         kind_ = Kind::kBytes;
         ready_.assign(first, have);

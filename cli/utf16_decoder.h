@@ -14,10 +14,14 @@ namespace itfcode {
 
 class Utf16Decoder {
   public:
-    explicit Utf16Decoder(LineReader::ReadFn raw);
+    // `assumeUtf16`: a stream without a mark is UTF-16 little-endian (--input-encoding utf-16),
+    // and is handed on with UTF-8's mark all the same.
+    explicit Utf16Decoder(LineReader::ReadFn raw, bool assumeUtf16 = false);
 
     // As LineReader::ReadFn: up to `size` bytes, 0 at the end, negative on a read error.
     std::ptrdiff_t Read(char* buffer, std::size_t size);
+    // Known after the first Read: the stream is UTF-16 and handed on converted.
+    bool IsUtf16() const { return kind_ == Kind::kLittleEndian || kind_ == Kind::kBigEndian; }
 
   private:
     enum class Kind { kUnknown, kBytes, kLittleEndian, kBigEndian };
@@ -30,6 +34,7 @@ class Utf16Decoder {
 
     LineReader::ReadFn raw_;
     Kind kind_ = Kind::kUnknown;
+    bool assumeUtf16_;
     PageBuffer units_;
     std::size_t unitsBegin_ = 0;
     std::size_t unitsEnd_ = 0;

@@ -15,6 +15,7 @@ build/native/test-bin/encoder_bench --benchmark_min_time=0.5
 cmake --build --preset native --target itfcode
 bash scripts/bench_itfcode.sh
 bash scripts/bench_images.sh
+bash scripts/bench_verify.sh
 
 # The JavaScript encoder beside JsBarcode's and bwip-js' (npm packages of web/package-lock.json),
 # then the label page in Chromium: 1,000 labels to PDF, and the page's size.

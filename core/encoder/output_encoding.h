@@ -8,6 +8,9 @@ namespace itfcode {
 
 enum class Encoding { kUtf8, kUtf16Le, kCp1252 };
 
+// How the input is read (--input-encoding): kAuto finds it.
+enum class InputEncoding { kAuto, kUtf8, kUtf16, kCp1252 };
+
 // How the characters of code strings (and the line end) are written in `encoding`.
 const itf::CodeCharset& CharsetOf(Encoding encoding);
 

@@ -42,8 +42,12 @@ bool LooksLikeUtf16(std::string_view text) {
     }
     switch (mode) {
         case Mode::kPlain:
+            // 13 digits are most often a GTIN-13, which --check would make another product.
             Refuse(result, 0,
-                   DigitCount(count) + ", an odd number: ITF takes pairs (--check adds a digit)");
+                   DigitCount(count) + ", an odd number: ITF takes pairs " +
+                       (count == 13 ? "(--gtin for a GTIN-13; --itf14 for 13 digits without "
+                                      "their check digit)"
+                                    : "(--check adds a digit)"));
             return;
         case Mode::kCheck:
             Refuse(result, 0,

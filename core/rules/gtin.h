@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +32,40 @@ struct GtinRefusal {
 // its indicator digit: given one, it is refused.
 bool MakeGtin14(std::string_view gtin, std::optional<int> indicator,
                 std::array<char, kGtin14Digits>& gtin14, GtinRefusal& refusal);
+
+// Whether the 13 ASCII digits at `digits` end in the GTIN-13 check digit of the twelve before: a
+// GTIN-13 with its check digit, or 13 digits without theirs that end so by chance (one time in
+// ten). The 13-digit modes take them as the latter, so a note can say they may be the former.
+// Inline: itfcode asks it of every 13-digit line of a run.
+inline bool LooksLikeGtin13At(const char* digits) {
+    // The weights 1 3 1 3 ... 1 3 of the twelve and 1 of the check digit make a multiple of 10.
+    if constexpr (std::endian::native == std::endian::little) {
+        // Digits 0-7 in one word, 8-12 in the low bytes of another (read from digit 5, so that
+        // nothing past the 13th is read). Each digit times its weight is at most 27, so eight
+        // fit a byte and a product by 0x0101... sums a word's bytes into its top byte.
+        constexpr std::uint64_t kOnes = 0x0101010101010101u, kOdd = 0xFF00FF00FF00FF00u;
+        std::uint64_t low = 0, high = 0;
+        std::memcpy(&low, digits, 8);
+        std::memcpy(&high, digits + 5, 8);
+        low -= kOnes * '0';
+        high = (high >> 24) - (kOnes >> 24) * '0';
+        low += 2 * (low & kOdd);
+        high += 2 * (high & kOdd);
+        const auto sum = static_cast<unsigned>((low * kOnes) >> 56) +
+                         static_cast<unsigned>((high * kOnes) >> 56);
+        return sum % 10 == 0;
+    } else {
+        unsigned sum = 0;
+        for (int i = 0; i < 13; ++i)
+            sum += static_cast<unsigned>(digits[i] - '0') * (i % 2 ? 3 : 1);
+        return sum % 10 == 0;
+    }
+}
+
+// The same for a text of any length: only 13 ASCII digits can look so.
+inline bool LooksLikeGtin13(std::string_view digits) {
+    return digits.size() == 13 && LooksLikeGtin13At(digits.data());
+}
 
 // The same as a value, for callers that want one: the 14 digits, or empty and the refusal.
 struct Gtin14Result {

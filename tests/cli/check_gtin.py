@@ -159,9 +159,12 @@ CASES = {
     "--gtin 4006381333931 is 04006381333931": (
         ["--gtin", "--with-digits", "4006381333931"], b"",
         ("04006381333931\t%s\n" % code_string("04006381333931"), "", 0)),
-    "--itf14 4006381333931 stays 13 digits and a check digit": (
+    "--itf14 4006381333931 stays 13 digits and a check digit, with a note": (
         ["--itf14", "--with-digits", "4006381333931"], b"",
-        ("40063813339314\t%s\n" % code_string("40063813339314"), "", 0)),
+        ("40063813339314\t%s\n" % code_string("40063813339314"),
+         "itfcode: argument 1: 4006381333931 ends in a GTIN-13's check digit: it may be a "
+         "GTIN-13 with its check digit, which --itf14 took as 13 digits without their check "
+         "digit and added one; --gtin takes a GTIN-13 as such\n", 0)),
     "--gtin without --with-digits writes the code string only": (
         ["--gtin", "--indicator=1", "96385074"], b"",
         ("%s\n" % code_string("10000096385071"), "", 0)),

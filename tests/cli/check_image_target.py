@@ -52,8 +52,13 @@ def link(target):
     return ("link", target)
 
 
-# name: (files before (name -> bytes, None for a folder, or link(target) for a symbolic link),
-#        arguments, standard input, expected {stdout, stderr (a regular expression), status},
+def hard_link(target):
+    return ("hard link", target)
+
+
+# name: (files before (name -> bytes, None for a folder, link(target) for a symbolic link, or
+#        hard_link(name) for a second name of a file made before it), arguments, standard input,
+#        expected {stdout, stderr (a regular expression), status},
 #        files after (name -> "svg" or "png" for a new image, bytes for this content, None for
 #        absent, "folder"), and optionally the one system the case is for ("posix": Wine's
 #        programs see no Unix links; "windows": device names).
@@ -205,6 +210,9 @@ CASES = {
     "a new file under two spellings": (
         {"sub": None}, ["--png", "./sub/x.png", "--svg", "sub/x.png", "12"], b"",
         usage(SAME_FILE % ("--png './sub/x.png'", "--svg 'sub/x.png'")), {"sub/x.png": None}),
+    "one file under two names, by a second (hard) link": (
+        {"a.svg": OLD, "b.png": hard_link("a.svg")}, ["--svg", "a.svg", "--png", "b.png", "12"],
+        b"", usage(SAME_FILE % ("--png 'b.png'", "--svg 'a.svg'")), {"a.svg": OLD}),
     "the input as the text output, by another name": (
         {"codes.txt": b"12\n"}, ["--input", "codes.txt", "-o", "./codes.txt"], b"",
         usage("codes.txt: input file is output file"), {"codes.txt": b"12\n"}),
@@ -399,38 +407,51 @@ def full_disk_problems(folder, got, stopped_at, kind, reason):
 
 def check_full_disk(runner, work):
     """a full disk: whole images only, one message with their count, the run stopped"""
-    if runner.emulated:
-        return "Wine's server, outside the test's mount namespace, would open the files"
-    if not shutil.which("unshare"):
-        return "no unshare to make a small file system with"
     folder = os.path.join(work, "small")
     os.mkdir(folder)
-    # A small file system of its own, in a mount namespace (no root needed where the system
-    # lets users have one).
-    probe = subprocess.run(["unshare", "-rm", "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
-                            folder], capture_output=True)
-    if probe.returncode != 0:
-        return "no file system of our own here: %s" % probe.stderr.decode().strip()
     lines = b"".join(b"%d\n" % (10 ** 8 + n) for n in range(3000))
-    command = " ".join(["mount -t tmpfs -o size=64k tmpfs small &&"] + runner.command +
-                       ["--png", "small/", "--check", ">out.txt", "2>err.txt;",
-                        "echo $? > status.txt; ls -a small > names.txt;",
-                        "cp small/*.png copied/"])
-    os.mkdir(os.path.join(work, "copied"))
-    subprocess.run(["unshare", "-rm", "sh", "-c", command], input=lines, cwd=work, timeout=120)
-    with open(os.path.join(work, "names.txt")) as f:
-        names = f.read().split()
-    extra = [n for n in names if n not in (".", "..") and not n.endswith(".png")]
-    with open(os.path.join(work, "out.txt"), "rb") as f:
-        out = f.read()
-    with open(os.path.join(work, "err.txt")) as f:
-        err = f.read()
-    with open(os.path.join(work, "status.txt")) as f:
-        status = int(f.read())
+    arguments = ["--png", "small/", "--check"]
+    if runner.emulated:
+        # Wine's server opens the files: the small file system must be one it sees too.
+        if os.geteuid() != 0:
+            return "a small file system that Wine's server sees needs root"
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder], check=True)
+        try:
+            out, err, status = runner.run(arguments, lines, work)
+            names = os.listdir(folder)
+            shutil.copytree(folder, os.path.join(work, "copied"))
+        finally:
+            subprocess.run(["umount", folder], check=True)
+    else:
+        if not shutil.which("unshare"):
+            return "no unshare to make a small file system with"
+        # A small file system of its own, in a mount namespace (no root needed where the system
+        # lets users have one).
+        probe = subprocess.run(["unshare", "-rm", "mount", "-t", "tmpfs", "-o", "size=64k",
+                                "tmpfs", folder], capture_output=True)
+        if probe.returncode != 0:
+            return "no file system of our own here: %s" % probe.stderr.decode().strip()
+        os.mkdir(os.path.join(work, "copied"))
+        command = " ".join(["mount -t tmpfs -o size=64k tmpfs small &&"] + runner.command +
+                           arguments + [">out.txt", "2>err.txt;",
+                                        "echo $? > status.txt; ls -a small > names.txt;",
+                                        "cp small/*.png copied/"])
+        subprocess.run(["unshare", "-rm", "sh", "-c", command], input=lines, cwd=work,
+                       timeout=120)
+        with open(os.path.join(work, "names.txt")) as f:
+            names = [n for n in f.read().split() if n not in (".", "..")]
+        with open(os.path.join(work, "out.txt"), "rb") as f:
+            out = f.read()
+        with open(os.path.join(work, "err.txt")) as f:
+            err = f.read()
+        with open(os.path.join(work, "status.txt")) as f:
+            status = int(f.read())
+    extra = [n for n in names if not n.endswith(".png")]
     match = re.search(r"-:(\d+): cannot write", err)
+    reason = "Disk full" if runner.emulated else "No space left on device"
     problems = ["no message of the full disk: %r" % err[-300:]] if not match else \
         full_disk_problems(os.path.join(work, "copied"), (out, err, status), int(match.group(1)),
-                           "png", "No space left on device")
+                           "png", reason)
     if extra:
         problems.append("left in the folder: %r" % extra)
     return problems
@@ -445,11 +466,16 @@ def check_file_size_limit(runner, work):
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (20000, 20000))
 
-    lines = b"12\n34\n" + b"1" * 400 + b"\n56\n"
-    done = subprocess.run(runner.command + ["--svg", "d/"], input=lines, cwd=work,
-                          env=runner.env, capture_output=True, preexec_fn=limited, timeout=60)
-    got = (done.stdout, done.stderr.decode("utf-8", "replace"), done.returncode)
-    problems = full_disk_problems(os.path.join(work, "d"), got, 3, "svg", "File too large")
+    problems = []
+    # Lines, and CSV rows, whose third code's image is over the limit.
+    for folder, extra, lines in (("d", [], b"12\n34\n" + b"1" * 400 + b"\n56\n"),
+                                 ("rows", ["--csv"], b"12,a\n34,b\n" + b"1" * 400 + b",c\n56,d\n")):
+        done = subprocess.run(runner.command + extra + ["--svg", folder + "/"], input=lines,
+                              cwd=work, env=runner.env, capture_output=True,
+                              preexec_fn=limited, timeout=60)
+        got = (done.stdout, done.stderr.decode("utf-8", "replace"), done.returncode)
+        problems += ["%s: %s" % (folder, problem) for problem in full_disk_problems(
+            os.path.join(work, folder), got, 3, "svg", "File too large")]
     return problems
 
 
@@ -473,9 +499,31 @@ def check_killed_run(runner, work):
     return problems
 
 
+def check_interrupted_run(runner, work):
+    """an interrupted run (Ctrl-C) removes its lock, so the next run may use the folder"""
+    if runner.emulated:
+        return "Wine gives a program whose input is a pipe no Ctrl-C of a console"
+    run = PipedRun(runner, work, ["--svg", "d/", "--png", "d/"])
+    problems = []
+    locks = [os.path.join(work, "d", ".itfcode-%s.lock" % kind) for kind in ("svg", "png")]
+    if not wait_for(lambda: all(os.path.exists(lock) for lock in locks), 10):
+        problems.append("no locks")
+    run.process.send_signal(signal.SIGINT)
+    try:
+        run.process.communicate(timeout=30)
+    finally:
+        run.pipe.close()
+    if run.process.returncode == 0:
+        problems.append("the run was not interrupted")
+    left = sorted(os.listdir(os.path.join(work, "d")))
+    if left:
+        problems.append("left in the folder: %r" % left)
+    return problems
+
+
 RUN_CHECKS = [check_link_placed_during_the_run, check_second_run_into_the_folder,
               check_standard_output_as_the_image, check_full_disk, check_file_size_limit,
-              check_killed_run]
+              check_killed_run, check_interrupted_run]
 
 
 def main():
@@ -499,8 +547,10 @@ def main():
                 full = os.path.join(work, path)
                 if content is None:
                     os.makedirs(full, exist_ok=True)
-                elif isinstance(content, tuple):
+                elif content[0] == "link":
                     os.symlink(content[1], full)
+                elif content[0] == "hard link":
+                    os.link(os.path.join(work, content[1]), full)
                 else:
                     with open(full, "wb") as f:
                         f.write(content)

@@ -21,6 +21,10 @@ ITF14_TAKES = ("--itf14 takes 13 digits without the check digit or 14 with it "
                "(for a GTIN-8, GTIN-12 or GTIN-13, use --gtin)")
 
 
+NOT_UTF8 = ("itfcode: -:%d: not UTF-8: the whole input is read as Windows-1252 (cp1252); give "
+            "--input-encoding if it is another\n")
+
+
 def usage(message):
     return {"stdout": b"", "stderr": "itfcode: %s\n%s" % (message, TRY_HELP), "status": 2}
 
@@ -65,8 +69,8 @@ CASES = {
                                        "itfcode: -:2:3: U+0009 (control) is not a digit 0-9\n"
                                        "itfcode: -:3:1: U+001B (control) is not a digit 0-9\n",
          "status": 1}),
-    "invalid UTF-8 by byte": (
-        [], b"12\xff\n\xc3(\n\xed\xa0\x80\n",
+    "invalid UTF-8 by byte, with --input-encoding utf-8": (
+        ["--input-encoding", "utf-8"], b"12\xff\n\xc3(\n\xed\xa0\x80\n",
         {"stdout": "\n\n\n",
          "stderr": "itfcode: -:1:3: byte 0xFF (not UTF-8) is not a digit 0-9\n"
                    "itfcode: -:2:1: byte 0xC3 (not UTF-8) is not a digit 0-9\n"
@@ -81,6 +85,29 @@ CASES = {
         {"stdout": "\n",
          "stderr": "itfcode: -:1: 3 digits, an odd number: ITF takes pairs (--check adds a digit)\n",
          "status": 1}),
+    "13 digits: the hint names --gtin and --itf14, never --check": (
+        ["4006381333931"], b"",
+        {"stdout": "\n", "stderr": "itfcode: argument 1: 13 digits, an odd number: ITF takes "
+         "pairs (--gtin for a GTIN-13; --itf14 for 13 digits without their check digit)\n",
+         "status": 1}),
+    # 4006381333931 and 1234567890128 end in their GTIN-13 check digit; 1234567890123 does not.
+    "--itf14: 13 digits that may be GTIN-13s, said once with the first, status kept": (
+        ["--itf14"], b"1234567890123\n4006381333931\n12345678901231\n1234567890128\nx\n",
+        {"stdout": "É-CYo{-@Ê\nÉI'G.B~/Ê\nÉ-CYo{-@Ê\nÉ-CYo{-wÊ\n\n", "stderr":
+         "itfcode: -:5:1: 'x' is not a digit 0-9\n"
+         "itfcode: -:2: 4006381333931 and 1 more input of 13 digits end in a GTIN-13's check "
+         "digit: they may be GTIN-13s with their check digit, which --itf14 took as 13 digits "
+         "without their check digit and added one; --gtin takes a GTIN-13 as such\n",
+         "status": 1}),
+    "--check: a 13-digit argument that may be a GTIN-13": (
+        ["--check", "123", "4006381333931"], b"",
+        {"stdout": "É-EÊ\nÉI'G.B~/Ê\n", "stderr":
+         "itfcode: argument 2: 4006381333931 ends in a GTIN-13's check digit: it may be a "
+         "GTIN-13 with its check digit, which --check took as digits without their check digit "
+         "and appended one; --gtin takes a GTIN-13 as such\n", "status": 0}),
+    "--itf14, 13 digits that end otherwise: no note": (
+        ["--itf14", "1234567890123"], b"", {"stdout": "É-CYo{-@Ê\n", "stderr": "",
+                                             "status": 0}),
     "--check appends the check digit": (["--check", "1234567"], b"",
                                         {"stdout": "É-CYgÊ\n", "stderr": "", "status": 0}),
     "--check refuses an even count": (
@@ -255,10 +282,30 @@ CASES = {
          "itfcode: -:1:2: U+0000 (control) is not a digit 0-9 (the input looks like UTF-16 "
          "without its byte-order mark: save it as UTF-8, or as UTF-16 with the mark)\n"
          "itfcode: -:2:1: U+0000 (control) is not a digit 0-9\n", "status": 1}),
-    "FF alone at the start is a byte": (
+    "FF alone at the start is a byte (of cp1252)": (
         [], b"\xff12\n", {"stdout": "\n", "stderr":
-                         "itfcode: -:1:1: byte 0xFF (not UTF-8) is not a digit 0-9\n",
+                         "itfcode: -:1:1: 'ÿ' (U+00FF) is not a digit 0-9\n" + NOT_UTF8 % 1,
                          "status": 1}),
+
+    # The input's encoding: a byte-order mark says it, else valid UTF-8 is UTF-8, else cp1252.
+    "not UTF-8: read as cp1252, said once with the first such line": (
+        [], b"12\n34\n1\xe9\n5\x806\n",
+        {"stdout": "É-Ê\nÉCÊ\n\n\n", "stderr":
+         "itfcode: -:3:2: 'é' (U+00E9) is not a digit 0-9\n"
+         "itfcode: -:4:2: '€' (U+20AC) is not a digit 0-9\n" + NOT_UTF8 % 3, "status": 1}),
+    "valid UTF-8 is UTF-8": (
+        [], "12\n1é\n".encode(),
+        {"stdout": "É-Ê\n\n", "stderr": "itfcode: -:2:2: 'é' (U+00E9) is not a digit 0-9\n",
+         "status": 1}),
+    "--input-encoding cp1252: no note, even for bytes that would be UTF-8": (
+        ["--input-encoding", "CP1252"], "1é\n".encode(),
+        {"stdout": "\n", "stderr": "itfcode: -:1:2: 'Ã' (U+00C3) is not a digit 0-9\n",
+         "status": 1}),
+    "--input-encoding utf-16: little-endian without the mark": (
+        ["--input-encoding=utf-16"], "12\r\n34".encode("utf-16-le"),
+        {"stdout": "É-Ê\nÉCÊ\n", "stderr": "", "status": 0}),
+    "unknown input encoding": (["--input-encoding", "latin1"], b"", usage(
+        "unknown input encoding 'latin1': use auto, utf-8, utf-16 or cp1252")),
 
     # CSV in and out.
     "--csv: a column by name, the header extended, other fields as they came": (
@@ -267,8 +314,8 @@ CASES = {
         {"stdout": b'name,gtin,note,GTIN-14,Code string\r\n"Box, large",1234567890123," ""a"" ",'
                    + "12345678901231,É-CYo{-@Ê\r\n".encode(), "stderr": "", "status": 0}),
     "--csv: a refused row keeps its fields and gets empty new ones": (
-        ["--csv", "--column=2", "--delimiter", ";"], b"a;12\nb;1x;z\nc\n\nd;\"3\n4\"\n",
-        {"stdout": "a;12;12;É-Ê\nb;1x;z;;\nc;;;\n\nd;\"3\n4\";;\n", "stderr":
+        ["--csv", "--column=2", "--delimiter", ";"], b"a;12\nb;1x\nc\n\nd;\"3\n4\"\n",
+        {"stdout": "a;12;12;É-Ê\nb;1x;;\nc;;;\n\nd;\"3\n4\";;\n", "stderr":
          "itfcode: -:2:4: 'x' is not a digit 0-9\n"
          "itfcode: -:3: 1 field, no column 2\n"
          "itfcode: -:5:5: U+000A (control) is not a digit 0-9\n", "status": 1}),
@@ -282,10 +329,32 @@ CASES = {
     "--csv: --trim inside the field": (
         ["--csv", "--trim"], b'" 12 "\n', {"stdout": '" 12 ",12,É-Ê\n', "stderr": "",
                                             "status": 0}),
-    "--csv: UTF-16 input written as UTF-8 with its mark": (
+    "--csv: UTF-16 input written as UTF-16LE with its mark, code strings too": (
         ["--csv", "--delimiter", "tab", "--column", "2"],
-        b"\xff\xfe" + "n°\t12\r\n".encode("utf-16-le"),
-        {"stdout": "\ufeffn°\t12\t12\tÉ-Ê\r\n", "stderr": "", "status": 0}),
+        b"\xfe\xff" + "n°\t12\r\n".encode("utf-16-be"),
+        {"stdout": "\ufeffn°\t12\t12\tÉ-Ê\r\n".encode("utf-16-le"), "stderr": "",
+         "status": 0}),
+    "--csv --encoding utf-8: a UTF-16 input's rows in UTF-8, with the mark": (
+        ["--csv", "--column", "2", "--encoding", "utf-8"],
+        b"\xff\xfe" + "n°\t12\n".encode("utf-16-le"),
+        {"stdout": "\ufeffn°\t12\t12\tÉ-Ê\n", "stderr": "", "status": 0}),
+    "--csv --encoding utf-16le: a UTF-8 input's rows in UTF-16LE, a mark added": (
+        ["--csv", "--column", "2", "--encoding", "utf-16le"], "é,12\n".encode(),
+        {"stdout": "\ufeffé,12,12,É-Ê\n".encode("utf-16-le"), "stderr": "", "status": 0}),
+    "--csv --encoding cp1252: a character cp1252 lacks is '?', said once": (
+        ["--csv", "--column", "2", "--encoding", "cp1252"], "\ufeff中,12\nΩ,34\né,56\n".encode(),
+        {"stdout": "?,12,12,É-Ê\n?,34,34,ÉCÊ\né,56,56,ÉYÊ\n".encode("cp1252"),
+         "stderr": "itfcode: -:1: '中' (U+4E2D) and 1 more character cannot be written in "
+                   "cp1252: written as '?' (--encoding utf-8 writes every character)\n",
+         "status": 0}),
+    "--csv --itf14: rows that may hold GTIN-13s, said once with the first": (
+        ["--csv", "--itf14", "--column", "GTIN"],
+        b"Name,GTIN\nBox,1234567890123\nTin,4006381333931\n",
+        {"stdout": "Name,GTIN,GTIN-14,Code string\nBox,1234567890123,12345678901231,É-CYo{-@Ê\n"
+                   "Tin,4006381333931,40063813339314,ÉI'G.B~/Ê\n", "stderr":
+         "itfcode: -:3: 4006381333931 ends in a GTIN-13's check digit: it may be a GTIN-13 with "
+         "its check digit, which --itf14 took as 13 digits without their check digit and added "
+         "one; --gtin takes a GTIN-13 as such\n", "status": 0}),
     "--csv: a column name the header lacks": (
         ["--csv", "--column", "GTIN"], b"a,b\n12,34\n",
         {"stdout": b"", "stderr": "itfcode: -:1: the header row has no column 'GTIN' (--column)\n",
@@ -297,7 +366,50 @@ CASES = {
     "--column 0": (["--csv", "--column", "0"], b"", usage(
         "--column takes a number from 1 to 10000 or a name; got '0'")),
     "--delimiter unknown": (["--csv", "--delimiter", "|"], b"", usage(
-        "--delimiter takes , ; or tab; got '|'")),
+        "--delimiter takes comma, semicolon or tab (or , ;); got '|'")),
+
+    # The delimiter found from the first row, or named in words that every shell passes as
+    # they are (cmd.exe keeps quotes in an argument, sh ends a command at ';').
+    "--csv: the delimiter found from the header row, written back the same": (
+        ["--csv", "--gtin", "--column", "GTIN"], b'"Nom, court";GTIN\nBo\xeete;4006381333931\n',
+        {"stdout": b'"Nom, court";GTIN;GTIN-14;Code string\nBo\xeete;4006381333931;' +
+                   "04006381333931;É%!`rBH@Ê\n".encode("cp1252"), "stderr": NOT_UTF8 % 2,
+         "status": 0}),
+    "--csv: a tab file found without --delimiter": (
+        ["--csv", "--column", "2"], b"a\t12\n", {"stdout": "a\t12\t12\tÉ-Ê\n", "stderr": "",
+                                                 "status": 0}),
+    "--delimiter semicolon wins over what the row holds": (
+        ["--csv", "--delimiter", "semicolon", "--column", "2"], b"a,b;12\n",
+        {"stdout": "a,b;12;12;É-Ê\n", "stderr": "", "status": 0}),
+    "--delimiter comma, the header split by semicolons: said": (
+        ["--csv", "--delimiter", "comma", "--column", "GTIN"], b"Article;GTIN\nBox;12\n",
+        {"stdout": b"", "stderr": "itfcode: -:1: the header row has no column 'GTIN' "
+         "(--column), but it holds ';' (semicolon): if that separates its fields, give "
+         "--delimiter semicolon\n", "status": 2}),
+    "--delimiter=tab, the header split by commas: said": (
+        ["--csv", "--delimiter=tab", "--column", "GTIN"], b"Article,GTIN\n",
+        {"stdout": b"", "stderr": "itfcode: -:1: the header row has no column 'GTIN' "
+         "(--column), but it holds ',' (comma): if that separates its fields, give "
+         "--delimiter comma\n", "status": 2}),
+
+    # Rows that would put the new columns under other names, and a quote never closed.
+    "--csv: a row longer than the header is refused, its fields kept": (
+        ["--csv", "--itf14", "--column", "GTIN"],
+        b"Name,GTIN\nBox,4006381333931,extra note\nTin,1234567890123\n",
+        {"stdout": "Name,GTIN,GTIN-14,Code string\nBox,4006381333931,extra note,,\n"
+                   "Tin,1234567890123,12345678901231,É-CYo{-@Ê\n", "stderr":
+         "itfcode: -:2: 3 fields, more than the header's 2: the new columns would not be under "
+         "their names (a delimiter in a field that is not quoted?)\n", "status": 1}),
+    "--csv: a row longer than the first row, without a header": (
+        ["--csv", "--column", "2"], b"a,12\nb,34,c\n",
+        {"stdout": "a,12,12,É-Ê\nb,34,c,,\n", "stderr":
+         "itfcode: -:2: 3 fields, more than the first row's 2: the new columns would not be "
+         "under their names (a delimiter in a field that is not quoted?)\n", "status": 1}),
+    "--csv: a quote never closed is named, with the lines it took": (
+        ["--csv", "--column", "2"], b"a,12\n\"b,34\nc,56\nd,78\n",
+        {"stdout": "a,12,12,É-Ê\n\"b,34\nc,56\nd,78,,,\n", "stderr":
+         "itfcode: -:2:1: this quote is never closed: the row took the 3 lines to the end of "
+         "the input\n", "status": 1}),
 }
 
 
@@ -366,6 +478,60 @@ def main():
         check("line length limit", (stdout, stderr, status),
               {"stdout": expected_first + as_bytes("\n\nÉCÊ\n"),
                "stderr": "itfcode: -:2: %s\nitfcode: -:3: %s\n" % (too_long, too_long), "status": 1})
+
+        # Excel's "CSV (séparateur: point-virgule)" on a French Windows: cp1252, ';', CR LF,
+        # no-break spaces in the numbers. Every row comes back in cp1252, the code strings too.
+        fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures",
+                               "excel_fr_semicolon.csv")
+        with open(fixture, "rb") as f:
+            french = f.read()
+        with open(os.path.join(work, "export.csv"), "wb") as f:
+            f.write(french)
+        rows = french.decode("cp1252").split("\r\n")[:-1]
+        new = {1: ";GTIN-14;Code string", 2: ";04006381333931;É%!`rBH@Ê",
+               3: ";04006381333948;É%!`rBHQÊ", 4: ";;", 5: ';09780201379624;"É*o#""FÅ9Ê"'}
+        expected = "".join(row + new[n] + "\r\n" for n, row in enumerate(rows, 1))
+        refused = ("itfcode: export.csv:4:19: 11 digits: a GTIN has 8, 12, 13 or 14 digits, its "
+                   "check digit included\n")
+        note = NOT_UTF8.replace("-:", "export.csv:")
+        for options, encoding in (([], "cp1252"), (["--encoding", "utf-8"], "utf-8"),
+                                  (["--encoding", "utf-16le"], "utf-16-le")):
+            check("Excel's French CSV (cp1252) written in %s" % encoding,
+                  runner.run(["--gtin", "--csv", "--input", "export.csv", "--column",
+                              "GTIN-13 (UC)"] + options, b"", work),
+                  {"stdout": ("\ufeff" if encoding == "utf-16-le" else "").encode(encoding) +
+                   expected.encode(encoding), "stderr": refused + note % 1, "status": 1})
+
+        # cp1252 found only after the first block of 128 KiB, all ASCII, was written as UTF-8:
+        # the rest is read as cp1252 all the same, and written in UTF-8.
+        ascii_rows = b"a,12\n" * 30000
+        stdout, stderr, status = runner.run(["--csv", "--column", "2"],
+                                            ascii_rows + b"caf\xe9,34\n", work)
+        tail = "\ncafé,34,34,ÉCÊ\n".encode()
+        check("cp1252 found after the first block: the output stays UTF-8",
+              (stdout[-len(tail):], stderr, status),
+              {"stdout": tail, "stderr":
+               "itfcode: -:30001: not UTF-8: the whole input is read as Windows-1252 (cp1252), but "
+               "the output was begun in UTF-8 before this line and stays so (with "
+               "--input-encoding cp1252 it is cp1252); give --input-encoding if it is another\n",
+               "status": 0})
+
+        # A quote never closed past the length limit: named with the lines it took, not only
+        # as a row too long; a closed one that long says both.
+        rows = b"a,12\n" * (MAX_LINE // 5 + 1)
+        for closing, message in (
+                (b"", "-:2:1: this quote is never closed: the row took the %d lines to the end of "
+                      "the input, longer than 1000000 bytes" % (MAX_LINE // 5 + 2)),
+                (b'",34\nz,56\n', "-:2:1: the row whose quoted field opens here took %d lines and "
+                                 "is longer than 1000000 bytes, the longest row taken" %
+                                 (MAX_LINE // 5 + 3))):
+            stdin = b"Name,GTIN\n\"x,1\n" + rows + closing
+            stdout, stderr, status = runner.run(["--csv", "--column", "GTIN"], stdin, work)
+            check("a quote that runs past the length limit (%s)" % (
+                "closed" if closing else "never closed"), (stdout, stderr, status),
+                {"stdout": b"Name,GTIN,Digits,Code string\n,,,\n" +
+                 (b"z,56,56," + "ÉYÊ\n".encode() if closing else b""),
+                 "stderr": "itfcode: %s\n" % message, "status": 1})
 
         # Runs of lines of one width are taken from the read buffer and encoded many at a time;
         # --trim keeps every line on the general path, and with no space or tab in the input both

@@ -131,6 +131,100 @@ TEST(CsvReader, ARecordOverTheLimitIsDroppedAndTheNextOneRead) {
     EXPECT_EQ(rows[1], (Row{{"last", "1"}, "last,1", 152, false}));
 }
 
+// Where a record over several lines began, ended and had its last open quote, and whether that
+// quote was ever closed: what the messages about a quote that swallows the file are made of.
+struct Span {
+    std::size_t line, lastLine, quoteLine, quoteColumn;
+    bool unclosed, tooLong;
+    bool operator==(const Span&) const = default;
+};
+
+void PrintTo(const Span& s, std::ostream* os) {
+    *os << "lines " << s.line << "-" << s.lastLine << " quote " << s.quoteLine << ":"
+        << s.quoteColumn << (s.unclosed ? " unclosed" : "") << (s.tooLong ? " too long" : "");
+}
+
+std::vector<Span> Spans(const std::string& input, std::size_t bufferBytes, char delimiter = ',',
+                        char* found = nullptr) {
+    std::size_t offset = 0;
+    itfcode::LineReader lines(
+        [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+            const std::size_t n = std::min(size, input.size() - offset);
+            std::memcpy(buffer, input.data() + offset, n);
+            offset += n;
+            return static_cast<std::ptrdiff_t>(n);
+        },
+        1000, bufferBytes);
+    itfcode::CsvReader reader(lines, delimiter, 40);
+    std::vector<Span> spans;
+    itfcode::CsvRecord record;
+    while (reader.Next(record)) {
+        spans.push_back({record.line, record.lastLine, record.quoteLine, record.quoteColumn,
+                         record.unclosed, record.tooLong});
+    }
+    if (found != nullptr)
+        *found = reader.Delimiter();
+    return spans;
+}
+
+TEST(CsvReader, SaysWhereTheQuoteThatRanOverLinesOpenedAndIfItClosed) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::vector<Span> spans;
+    } cases[] = {
+        {"one line each: no quote to name",
+         "a,\"b\"\nc\n",
+         {{1, 1, 0, 0, false, false}, {2, 2, 0, 0, false, false}}},
+        {"closed on the next line",
+         "x,\"a\nb\",c\nd\n",
+         {{1, 2, 1, 3, false, false}, {3, 3, 0, 0, false, false}}},
+        {"never closed: to the end",
+         "h\n\u00e9\u00e9,\"a\nb\nc\n",
+         {{1, 1, 0, 0, false, false}, {2, 4, 2, 4, true, false}}},
+        {"closed, and another opened on that line",
+         "\"a\nb\",\"c\nd\n",
+         {{1, 3, 2, 4, true, false}}},
+        // Limit 40: the record is dropped, the quote still followed to its end.
+        {"over the limit, closed",
+         "x,\"" + std::string(30, 'a') + "\n" + std::string(30, 'b') + "\",y\nz\n",
+         {{1, 2, 1, 3, false, true}, {3, 3, 0, 0, false, false}}},
+        {"over the limit, never closed",
+         "x,\"" + std::string(30, 'a') + "\n" + std::string(30, 'b') + "\n1,2\n",
+         {{1, 3, 1, 3, true, true}}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t buffer = 1; buffer <= 12; ++buffer)
+            EXPECT_EQ(Spans(c.input, buffer), c.spans) << c.name << ", buffer " << buffer;
+    }
+}
+
+TEST(CsvReader, FindsTheDelimiterFromTheFirstLine) {
+    const struct {
+        std::string first;
+        char delimiter;
+    } cases[] = {
+        {"Name,GTIN", ','},
+        {"Article;GTIN-13 (UC);GTIN-14 (carton)", ';'},
+        {"Article\tGTIN", '\t'},
+        {"\"Box, large\";\"a,b\";GTIN", ';'},  // quoted commas do not count
+        {"Nom;Prix 1,5;GTIN", ';'},            // the most, not the first
+        {"4006381333931", ','},                // none: the comma
+        {"a,b;c", ','},                        // a tie: the comma first
+        {"a;b\tc", ';'},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(itfcode::DetectDelimiter(c.first), c.delimiter) << c.first;
+        // The reader finds it on its first line.
+        char found = 0;
+        Spans(c.first + "\n1\n", 3, '\0', &found);
+        EXPECT_EQ(found, c.delimiter) << c.first;
+    }
+    char given = 0;
+    Spans("a;b;c\n", 3, ',', &given);
+    EXPECT_EQ(given, ',') << "a delimiter given is kept";
+}
+
 TEST(CsvRecord, PositionCountsLinesAndCharacters) {
     itfcode::CsvRecord record;
     record.line = 7;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input_decoder.h"
 #include "line_reader.h"
 #include "output_stream.h"
 #include "utf16_decoder.h"
@@ -88,6 +89,112 @@ TEST(Utf16Decoder, HandsOnUtf8AtEveryReadSize) {
             for (std::size_t sourceStep : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
                 EXPECT_EQ(Decode(c.input, step, sourceStep), c.output)
                     << c.name << ", reads of " << step << ", source " << sourceStep;
+            }
+        }
+    }
+}
+
+// What the input decoder hands on (UTF-8), what it found the input to be and the line that made
+// it cp1252, read `step` bytes at a time from a source of `sourceStep` bytes a call, with and
+// without a full first block: the same whatever the sizes.
+struct Decoded {
+    std::string text;
+    itfcode::InputDecoder::Found found;
+    std::size_t cp1252Line;
+    bool operator==(const Decoded&) const = default;
+};
+
+void PrintTo(const Decoded& d, std::ostream* os) {
+    *os << "[" << d.text << "] found " << static_cast<int>(d.found) << " line " << d.cp1252Line;
+}
+
+Decoded DecodeInput(const std::string& input, itfcode::InputEncoding encoding, std::size_t step,
+                    std::size_t sourceStep, bool fill) {
+    std::size_t offset = 0;
+    itfcode::InputDecoder decoder(
+        [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+            const std::size_t n = std::min({size, sourceStep, input.size() - offset});
+            std::memcpy(buffer, input.data() + offset, n);
+            offset += n;
+            return static_cast<std::ptrdiff_t>(n);
+        },
+        encoding, fill);
+    std::string out;
+    std::vector<char> buffer(step);
+    for (;;) {
+        const std::ptrdiff_t n = decoder.Read(buffer.data(), step);
+        EXPECT_GE(n, 0);
+        if (n <= 0)
+            return {out, decoder.Kind(), decoder.Cp1252Line()};
+        out.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+}
+
+TEST(InputDecoder, FindsTheEncodingAndHandsOnUtf8AtEveryReadSize) {
+    using Found = itfcode::InputDecoder::Found;
+    using itfcode::InputEncoding;
+    const struct {
+        const char* name;
+        InputEncoding encoding;
+        std::string input;
+        Decoded decoded;
+    } cases[] = {
+        {"ASCII", InputEncoding::kAuto, "12\n34\n", {"12\n34\n", Found::kAscii, 0}},
+        {"valid UTF-8",
+         InputEncoding::kAuto,
+         "1\n\xC3\xA9\xE2\x82\xAC\n",
+         {"1\n\xC3\xA9\xE2\x82\xAC\n", Found::kUtf8, 0}},
+        {"UTF-8's mark",
+         InputEncoding::kAuto,
+         "\xEF\xBB\xBF\xE9",
+         {"\xEF\xBB\xBF\xE9", Found::kUtf8, 0}},
+        {"cp1252, from the line of its first byte over 0x7F",
+         InputEncoding::kAuto,
+         "12\n34\ncaf\xE9 \x80\x8D\n",
+         {"12\n34\ncaf\xC3\xA9 \xE2\x82\xAC\xC2\x8D\n", Found::kCp1252, 3}},
+        // E9 opens a sequence of three: the bytes after it say it is none.
+        {"a cp1252 byte that looks like the start of UTF-8",
+         InputEncoding::kAuto,
+         "ab\xE9"
+         "c",
+         {"ab\xC3\xA9"
+          "c",
+          Found::kCp1252, 1}},
+        {"a cp1252 byte at the very end",
+         InputEncoding::kAuto,
+         "1\n\xE9",
+         {"1\n\xC3\xA9", Found::kCp1252, 2}},
+        {"UTF-8 that looks like cp1252 with --input-encoding cp1252",
+         InputEncoding::kCp1252,
+         "\xC3\xA9",
+         {"\xC3\x83\xC2\xA9", Found::kCp1252, 0}},
+        {"--input-encoding utf-8 leaves bytes as they are",
+         InputEncoding::kUtf8,
+         "\xE9",
+         {"\xE9", Found::kUtf8, 0}},
+        {"UTF-16 by its mark",
+         InputEncoding::kAuto,
+         std::string("\xFF\xFE"
+                     "1\0\xE9\0",
+                     6),
+         {"\xEF\xBB\xBF"
+          "1\xC3\xA9",
+          Found::kUtf16, 0}},
+        {"--input-encoding utf-16 without the mark",
+         InputEncoding::kUtf16,
+         std::string("1\0\xE9\0", 4),
+         {"\xEF\xBB\xBF"
+          "1\xC3\xA9",
+          Found::kUtf16, 0}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t step = 1; step <= 9; ++step) {
+            for (std::size_t sourceStep : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+                for (const bool fill : {false, true}) {
+                    EXPECT_EQ(DecodeInput(c.input, c.encoding, step, sourceStep, fill), c.decoded)
+                        << c.name << ", reads of " << step << ", source " << sourceStep
+                        << (fill ? ", first block filled" : "");
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +102,41 @@ const std::vector<Refused> kRefused = {
      "GTIN-13"},
     {"123", 9, 0, "3 digits: a GTIN has 8, 12, 13 or 14 digits, its check digit included"},
 };
+
+// The note of the 13-digit modes rests on this: every 13 digits whose last is the check digit of
+// the twelve before, by GS1's rule worked here digit by digit, and no others. Known GTIN-13s, each
+// with its last digit changed, then random ones, of which about one in ten must be taken.
+TEST(LooksLikeGtin13, TakesExactlyThe13DigitsThatEndInTheirGtin13CheckDigit) {
+    const auto gs1 = [](const std::string& digits) {
+        int sum = 0;
+        for (std::size_t i = 0; i < 12; ++i) sum += (digits[i] - '0') * (i % 2 == 0 ? 1 : 3);
+        return digits[12] - '0' == (10 - sum % 10) % 10;
+    };
+    for (const char* known : {"4006381333931", "5901234123457", "9780201379624", "0000000000000",
+                              "9999999999994", "0036000291452"}) {
+        std::string digits = known;
+        EXPECT_TRUE(itfcode::LooksLikeGtin13(digits)) << digits;
+        for (char last = '0'; last <= '9'; ++last) {
+            digits[12] = last;
+            EXPECT_EQ(itfcode::LooksLikeGtin13(digits), last == known[12]) << digits;
+        }
+    }
+    std::uint64_t state = 1;
+    int taken = 0;
+    for (int n = 0; n < 100000; ++n) {
+        std::string digits(13, '0');
+        for (char& d : digits) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            d = static_cast<char>('0' + (state >> 33) % 10);
+        }
+        const bool looks = itfcode::LooksLikeGtin13(digits);
+        ASSERT_EQ(looks, gs1(digits)) << digits;
+        taken += looks ? 1 : 0;
+    }
+    EXPECT_NEAR(taken, 10000, 500);
+    EXPECT_FALSE(itfcode::LooksLikeGtin13("400638133393"));    // 12 digits
+    EXPECT_FALSE(itfcode::LooksLikeGtin13("40063813339310"));  // 14
+}
 
 TEST(Gtin14, RefusalsSayWhereAndWhy) {
     for (const Refused& r : kRefused) {

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("--input and codes both taken");
     if (!o.svgPath && !o.pngPath && (o.bearer || o.text))
         Fail("an image style without --svg or --png");
-    if (!o.csv && (o.header || o.columnNumber != 0 || !o.columnName.empty() || o.delimiter != ','))
+    if (!o.csv && (o.header || o.columnNumber != 0 || !o.columnName.empty() || o.delimiter != '\0'))
         Fail("a CSV option without --csv");
     if (o.csv && (o.columnNumber == 0) == o.columnName.empty())
         Fail("--csv without exactly one column");

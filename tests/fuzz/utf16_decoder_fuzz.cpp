@@ -2,7 +2,8 @@
 // rest is the input. What the decoder hands on, read a few bytes at a time from a source that
 // itself gives a few bytes at a time, must equal the whole input converted at once by the plain
 // rules below: UTF-16 with its byte-order mark to UTF-8 (the mark as UTF-8's, a lone surrogate
-// or an odd last byte as U+FFFD), anything else as it is.
+// or an odd last byte as U+FFFD), anything else as it is. The input decoder over it must hand on
+// the input read whole in the encoding it finds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "cp1252.h"
+#include "input_decoder.h"
 #include "utf16_decoder.h"
 
 namespace {
@@ -95,5 +98,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (got != Convert(input))
         Fail("the decoded stream differs from the whole input converted at once");
+
+    // The input decoder on top, finding the encoding: whatever it finds, what it hands on is the
+    // whole input read so at once (UTF-16 converted, UTF-8 and ASCII as they are, cp1252 each
+    // byte as its character), and ASCII means no byte over 0x7F.
+    offset = 0;
+    const bool fill = (data[0] & 0x80) != 0;
+    itfcode::InputDecoder input8(
+        [&](char* into, std::size_t room) -> std::ptrdiff_t {
+            const std::size_t n = std::min({room, sourceStep, input.size() - offset});
+            std::memcpy(into, input.data() + offset, n);
+            offset += n;
+            return static_cast<std::ptrdiff_t>(n);
+        },
+        itfcode::InputEncoding::kAuto, fill);
+    got.clear();
+    for (;;) {
+        const std::ptrdiff_t n = input8.Read(buffer, readStep);
+        if (n < 0)
+            Fail("the input decoder: a read error out of nowhere");
+        if (n == 0)
+            break;
+        if (static_cast<std::size_t>(n) > readStep)
+            Fail("the input decoder: more bytes than asked for");
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    using Found = itfcode::InputDecoder::Found;
+    std::string expected;
+    switch (input8.Kind()) {
+        case Found::kUtf16:
+            expected = Convert(input);
+            break;
+        case Found::kAscii:
+            for (const char c : input) {
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    Fail("the input decoder found ASCII in bytes over 0x7F");
+            }
+            expected = input;
+            break;
+        case Found::kUtf8:
+            expected = input;
+            break;
+        case Found::kCp1252:
+            for (const char c : input)
+                itfcode::AppendUtf8(expected,
+                                    itfcode::Cp1252ToUnicode(static_cast<unsigned char>(c)));
+            if (input8.Cp1252Line() == 0)
+                Fail("the input decoder found cp1252 on no line");
+            break;
+    }
+    if (got != expected)
+        Fail("the input decoder's stream differs from the whole input read in the encoding found");
     return 0;
 }

@@ -264,6 +264,10 @@ class LabelPage(unittest.TestCase):
         path.write_text("".join(f"Box {i + 1};{u};Note: code on the side\n" for i, u in enumerate(units)))
         jobs.append(dict(name="no-header", file=str(path), sheet="avery-l7165", lang="en",
                          pdf=str(OUT / "no-header.pdf")))
+        # A file of one code: its one row is a row, not a header.
+        path = OUT / "one-code.csv"
+        path.write_text(f"{units[1]}\r\n")
+        jobs.append(dict(name="one-code", file=str(path), sheet="avery-l7165", lang="en"))
 
     @classmethod
     def add_row_note_jobs(cls, jobs):
@@ -477,6 +481,9 @@ class LabelPage(unittest.TestCase):
                          + ". The first row holds a code, so it is read as a row, not as column names "
                            "(tick the box below if it is a header).")
         self.assertEqual(self.labels_read(result, 4), [*(f"0{u}" for u in units), None])
+        one = self.results["one-code"]
+        self.assertEqual((one["opened"]["header"], one["opened"]["column"]), (False, "Column A"))
+        self.assertRegex(one["summary"], r"^1 label on 1 sheet, 0 rows refused")
         # The files of the other tests: the GTIN column beside "Carton, contents" and prices.
         self.assertRegex(self.results["csv"]["opened"]["note"],
                          r"^Colonne « GTIN » prise, la seule qui semble porter des codes\. Premières lignes : "

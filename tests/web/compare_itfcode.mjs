@@ -77,7 +77,22 @@ try {
         if (run.error) throw run.error;
         const lines = run.stdout.split('\n');
         const refusals = new Map();
-        for (const message of run.stderr.split('\n').filter(Boolean)) {
+        const messages = run.stderr.split('\n').filter(Boolean);
+        // --check and --itf14 end with a note on the 13-digit texts that may be GTIN-13s: its count
+        // and first line must be those the package's looksLikeGtin13 finds among the encoded ones.
+        const noteAt = messages.findIndex((m) => m.includes("end in a GTIN-13's check digit") || m.includes("ends in a GTIN-13's check digit"));
+        const note = noteAt >= 0 ? messages.splice(noteAt, 1)[0] : null;
+        const likely = texts.map((t, i) => [t, i + 1]).filter(([t]) => itf.encodeLine(t, mode, indicator).status === 'encoded' && itf.looksLikeGtin13(t));
+        if (mode === 'check' || mode === 'itf14') {
+            const [first, line] = likely[0] ?? [];
+            const more = likely.length - 1;
+            const want = likely.length === 0 ? null : `itfcode: ${input}:${line}: ${first}${more > 0 ? ` and ${more} more input${more > 1 ? 's' : ''} of 13 digits end` : ' ends'} in a GTIN-13's check digit`;
+            if (want === null ? note !== null : !note?.startsWith(want)) throw new Error(`${name}: the note on GTIN-13s is ${JSON.stringify(note)}, expected it to begin ${JSON.stringify(want)}`);
+            if (likely.length < 100) throw new Error(`${name}: only ${likely.length} texts that may be GTIN-13s`);
+        } else if (note !== null) {
+            throw new Error(`${name}: a note on GTIN-13s in mode ${name}: ${note}`);
+        }
+        for (const message of messages) {
             // "itfcode: FILE:LINE[:COLUMN]: reason", as compilers and coreutils say where.
             const at = `itfcode: ${input}:`;
             const m = message.startsWith(at) ? /^(\d+)(?::(\d+))?: (.*)$/.exec(message.slice(at.length)) : null;

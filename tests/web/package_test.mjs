@@ -58,7 +58,8 @@ describe('encode, checkDigit, gtin14', () => {
         assert.deepEqual(itf.encodeMany([]), []);
         assert.throws(() => itf.encodeMany('1234'), TypeError);
         assert.throws(() => itf.encodeMany(null), TypeError);
-        assert.throws(() => itf.encodeMany(['12', 12]), TypeError);
+        // A text that is no string is refused in its place, as a refused text is.
+        assert.equal(itf.encodeMany(['12', 12])[1].column, 0);
         assert.throws(() => itf.encodeMany(['12'], { mode: 'ean' }), RangeError);
     });
 
@@ -347,6 +348,10 @@ describe('values that are no text', () => {
                 assert.throws(() => call(value), (e) => e instanceof TypeError && e.message === `${words}; given ${kind}`, `${name}(${kind})`);
             }
             assert.deepEqual(itf.encodeLine(value, 'itf14'), { status: 'refused', column: 0, reason: kNotTextDigits }, kind);
+            // encodeMany refuses it in its place, the texts beside it encoded.
+            const many = itf.encodeMany(['12', value, '34']);
+            assert.deepEqual([many[0], many[2]], [itf.encode('12'), itf.encode('34')], kind);
+            assert.ok(many[1] instanceof itf.RefusedError && many[1].reason === kNotTextDigits && many[1].column === 0, kind);
             assert.deepEqual(itf.gtin14Line(value), { status: 'refused', column: 0, reason: kNotTextGtin }, kind);
         }
     });
@@ -378,6 +383,8 @@ describe('sizes', () => {
         const line = itf.encodeLine('1'.repeat(1e6 + 1), 'check');
         assert.equal(line.status, 'refused');
         assert.match(line.reason, tooLong);
+        const many = itf.encodeMany(['12', '1'.repeat(1e6 + 2)]);
+        assert.ok(many[1] instanceof itf.RefusedError && tooLong.test(many[1].reason));
         const { refused, labels } = itf.checkRows(['4006381333931', '1'.repeat(5e7)]);
         assert.equal(labels.length, 1);
         assert.deepEqual(refused, [{ row: 2, column: 0, reason: '50000000 characters: a text has at most 1000000' }]);
@@ -408,6 +415,7 @@ describe('sizes', () => {
             ['digitOutline', () => itf.digitOutline(big)],
             ['layout module', () => itf.layOutSymbol('12', { moduleMm: big })],
             ['row', () => itf.checkRows([{ row: big, text: '12' }])],
+            ['encodeMany mode', () => itf.encodeMany(['12'], { mode: big })],
         ];
         for (const [name, call] of calls) {
             assert.throws(call, (e) => {

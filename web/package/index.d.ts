@@ -48,6 +48,8 @@ export function encodeMany(texts: Iterable<string>, options?: EncodeOptions): (s
 export function encodeLine(text: string, mode?: Mode, indicator?: number): LineResult;
 /** The modulo-10 check digit (weight 3 on the rightmost digit) of any number of digits. Throws RefusedError. */
 export function checkDigit(digits: string): string;
+/** 13 digits ending in the GTIN-13 check digit of the twelve before: maybe a GTIN-13, which 'itf14' and 'check' take as digits without one. */
+export function looksLikeGtin13(digits: string): boolean;
 /** The GTIN-14 of a GTIN-8, -12, -13 or -14 (its check digit verified), behind `indicator` when given, as itfcode --gtin. Throws RefusedError. */
 export function gtin14(gtin: string, indicator?: number): string;
 /** gtin14 without throwing; `digits` of an encoded result is the GTIN-14. */

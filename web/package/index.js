@@ -1,7 +1,7 @@
 // barlab-itf: the Interleaved 2 of 5 encoder compiled to WebAssembly, and sheets of ITF-14 labels
 // as PDF. Loading this module instantiates the encoder; every function below is then synchronous
 // but labelSheet.
-export { RefusedError, checkDigit, digitOutline, elements, encode, encodeLine, encodeMany, gtin14, gtin14Line, layOutSymbol } from './src/encoder.js';
+export { RefusedError, checkDigit, digitOutline, elements, encode, encodeLine, encodeMany, gtin14, gtin14Line, layOutSymbol, looksLikeGtin13 } from './src/encoder.js';
 export { customSheet, sheetById, sheets } from './src/sheets.js';
 export { kMaxLabels, kMaxRows, kMaxTextLength } from './src/checks.js';
 export { checkModule, checkRows, kModuleRangeMm, labelPlace, labelSheet } from './src/label_sheet.js';

@@ -27,7 +27,7 @@ function isGtin14(text) {
 
 /** Whether the first row is data rather than column names: one of its cells holds a code. */
 export function firstRowIsData(table) {
-    if (table.length < 2) return false;
+    if (table.length === 0) return false;
     return table[0].some((cell) => typeof cell === 'string' && isDigits(cell.replace(kTrimmed, '')));
 }
 

@@ -1,6 +1,6 @@
 // What the page does to the rows before they are checked, and what it notices in them: the spaces
 // around a code trimmed (as itfcode --trim), and 13-digit codes that may be GTIN-13s.
-import { checkDigit, gtin14 } from 'barlab-itf';
+import { checkDigit, gtin14, looksLikeGtin13 } from 'barlab-itf';
 
 import { kTrimmed } from './choose_column.js';
 
@@ -26,7 +26,8 @@ export function trimRows(rows) {
 }
 
 /**
- * The rows of 13 digits whose last digit is the check digit of the 12 before it: GTIN-13s, maybe,
+ * The rows of 13 digits whose last digit is the check digit of the 12 before it (the rule itfcode
+ * uses for its note): GTIN-13s, maybe,
  * which the 13-digit mode takes as 13 digits without their check digit (one true body in ten
  * looks like one). `{ count, first: { row, text, itf14, gtin14 } }`: the first one, what this mode
  * makes of it and what the GTIN mode would.
@@ -35,7 +36,7 @@ export function gtin13Lookalikes(rows) {
     let count = 0;
     let first = null;
     for (const { row, text } of rows) {
-        if (text.length !== 13 || !/^[0-9]{13}$/.test(text) || checkDigit(text.slice(0, 12)) !== text[12]) continue;
+        if (!looksLikeGtin13(text)) continue;
         count += 1;
         if (first === null) first = { row, text, itf14: text + checkDigit(text), gtin14: gtin14(text) };
     }

@@ -94,6 +94,17 @@ EMSCRIPTEN_KEEPALIVE int itf_check_digit(std::size_t length) {
     return itf::CheckDigit(text);
 }
 
+// 1 when the text of `length` bytes is 13 digits whose last is the GTIN-13 check digit of the
+// twelve before (a GTIN-13, which the 13-digit modes would take as digits without one), else 0.
+EMSCRIPTEN_KEEPALIVE int itf_looks_like_gtin13(std::size_t length) {
+    const std::string_view text = Input(length);
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+    }
+    return itfcode::LooksLikeGtin13(text) ? 1 : 0;
+}
+
 // The widths of the bars and spaces, bar first, of the text of `length` bytes checked in `mode`
 // with `indicator` as by itf_encode_line; returns the status, and the widths are at
 // itf_elements_data.

@@ -151,11 +151,18 @@ export function encode(digits, options = {}) {
  */
 export function encodeMany(texts, options = {}) {
     if (texts === null || typeof texts !== 'object' || typeof texts[Symbol.iterator] !== 'function') {
-        throw new TypeError(`texts: an array or other iterable of strings, not ${texts}`);
+        throw new TypeError(`texts: an array or other iterable of strings, not ${quoted(texts)}`);
     }
     const [mode, indicator] = rulesOfOptions(options);
     const codes = [];
+    const words = mode === kModes.gtin ? 'gtin' : 'digits';
     for (const text of texts) {
+        // A text that is no string, or too long, is refused in its place as the encoder's are.
+        const problem = textProblem(text, words);
+        if (problem !== null) {
+            codes.push(new RefusedError(problem.reason, 0));
+            continue;
+        }
         const status = wasm._itf_encode_line(writeInput(text), mode, indicator);
         codes.push(status === 1 ? latin1(wasm._itf_code(), wasm._itf_code_length()) : status === 2 ? refusal() : '');
     }
@@ -168,6 +175,16 @@ export function checkDigit(digits) {
     const digit = wasm._itf_check_digit(writeInput(digits));
     if (digit === 0) throw refusal();
     return String.fromCharCode(digit);
+}
+
+/**
+ * Whether `digits` are 13 digits ending in the GTIN-13 check digit of the twelve before: a GTIN-13,
+ * which the 13-digit modes ('itf14', 'check') would take as digits without their check digit
+ * (one 13-digit body in ten ends so by chance too). itfcode says so in a note.
+ */
+export function looksLikeGtin13(digits) {
+    // Only 13 characters can: a longer text never goes into the module.
+    return typeof digits === 'string' && digits.length === 13 && wasm._itf_looks_like_gtin13(writeInput(digits)) === 1;
 }
 
 /** The widths of the bars and spaces of the symbol of `digits` in modules, bar first, start to stop. */
