@@ -69,7 +69,8 @@ def run_itfcode(itfcode, flags, texts, work):
         refusals[int(line)] = (int(column or 0), reason)
     results = []
     for i, text in enumerate(texts):
-        if i + 1 in refusals:
+        # A note beside an output line (a GTIN-13 given to --check) is no refusal.
+        if i + 1 in refusals and not lines[i]:
             results.append(refusals[i + 1])
         elif text == "":
             results.append(None)
