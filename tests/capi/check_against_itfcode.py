@@ -56,7 +56,9 @@ def run_itfcode(itfcode, flags, texts, work):
     path = os.path.join(work, "in.txt")
     with open(path, "wb") as f:
         f.write(b"".join(t.encode("utf-8", "surrogateescape") + b"\n" for t in texts))
-    run = subprocess.run([itfcode, "--with-digits", "--input", path] + flags, capture_output=True)
+    # The texts are UTF-8, bytes that are not UTF-8 among them: read as such, not guessed.
+    run = subprocess.run([itfcode, "--with-digits", "--input-encoding", "utf-8", "--input", path]
+                         + flags, capture_output=True)
     if run.returncode not in (0, 1):
         raise RuntimeError("itfcode %s: %s" % (flags, run.stderr.decode()))
     lines = run.stdout.decode("utf-8").split("\n")
