@@ -371,6 +371,28 @@ int Gtin14(Context& c, const Unit* gtin, int length, int indicator, Unit* out, i
         return Succeed(c, PutWideLatin1(gtin14, out, size));
 }
 
+// The usual call of a label program, a GTIN-13 for its ITF-14 into a buffer with room: its
+// GTIN-14 is the GTIN-13 behind a zero, whose check digit stays valid. Returns the length
+// written, or 0 for anything else and for any refusal, which the general path then words.
+int EncodeGtin13(const char* text, int length, char* out, int size) {
+    constexpr int kRoom = static_cast<int>(2 * itf::CodeLength(itfcode::kGtin14Digits + 1));
+    if (length != 13 || text == nullptr || out == nullptr || size <= kRoom)
+        return 0;
+    char gtin14[itfcode::kGtin14Digits];
+    gtin14[0] = '0';
+    std::memcpy(gtin14 + 1, text, 13);
+    // The encoder refuses what is no digit, before the check digit is looked at.
+    const std::size_t written =
+        itf::EncodeDigits(std::string_view(gtin14, sizeof gtin14),
+                          itfcode::CharsetOf(itfcode::Encoding::kUtf8), out, nullptr);
+    if (written == 0 || itf::CheckDigit(std::string_view(text, 12)) != text[12]) {
+        out[0] = '\0';
+        return 0;
+    }
+    out[written] = '\0';
+    return static_cast<int>(written);
+}
+
 }  // namespace
 
 extern "C" {
@@ -525,6 +547,11 @@ int BARLAB_ITF_CALL barlab_itf_gtin14_w(barlab_itf_context* context, const barla
 
 int BARLAB_ITF_CALL barlab_itf_encode(barlab_itf_context* context, const char* text, int length,
                                       int mode, int indicator, char* out, int size) {
+    if (mode == BARLAB_ITF_GTIN && indicator == BARLAB_ITF_NO_INDICATOR) {
+        const int written = EncodeGtin13(text, length, out, size);
+        if (written > 0)
+            return context ? Succeed(*context, written) : written;
+    }
     return WithContext(context, [&](Context& c) {
         if (!BufferTaken(out, size))
             return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
