@@ -87,15 +87,20 @@ void CodeWriter::SameWidthRun(LineReader& reader, const std::string& source, con
                                                   lineEnd, out_.LineRoom(count * lineRoom));
         out_.Wrote(run.bytes);
         if (notesGtin13_ && width == 13) {
-            // Counted without a branch: one line in ten looks so, at random.
-            const char* text = at;
-            for (std::size_t k = 0; k < run.texts; ++k, text += step) {
-                const bool looks = LooksLikeGtin13At(text);
-                if (likelyGtin13s_ == 0 && looks) [[unlikely]]
-                    firstLikelyGtin13_ =
-                        FirstLikelyGtin13({&source, last.number + lines + k + 1, 0}, {text, width});
-                likelyGtin13s_ += looks ? 1 : 0;
+            // Up to the first that looks so, which is kept; after it only counted, without a
+            // branch (one line in ten looks so, at random) and in a local no store can alias.
+            std::size_t k = 0;
+            for (; likelyGtin13s_ == 0 && k < run.texts; ++k) {
+                if (LooksLikeGtin13At(at + k * step)) {
+                    firstLikelyGtin13_ = FirstLikelyGtin13(
+                        {&source, last.number + lines + k + 1, 0}, {at + k * step, width});
+                    likelyGtin13s_ = 1;
+                }
             }
+            std::size_t likely = 0;
+            for (const char* text = at + k * step; k < run.texts; ++k, text += step)
+                likely += LooksLikeGtin13At(text) ? 1 : 0;
+            likelyGtin13s_ += likely;
         }
         at += run.texts * step;
         lines += run.texts;

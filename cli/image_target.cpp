@@ -155,13 +155,25 @@ void ImageTarget::Held::ReleaseLock() {
 
 void ImageTarget::ReleaseLock() { held_->ReleaseLock(); }
 
+// The scratch file of the one file that holds every code, and the name it keeps a reference to.
+struct ImageTarget::AllInOne {
+    explicit AllInOne(std::string file) : path(std::move(file)), sink(path) {}
+    std::string path;
+    ScratchSink sink;
+};
+
 ImageTarget::ImageTarget(std::string option, std::string path, std::string extension,
-                         ImageNames names, Render render)
+                         ImageNames names, Render render, bool fileHoldsAll)
     : option_(std::move(option)),
       path_(std::move(path)),
       extension_(std::move(extension)),
       names_(names),
-      render_(std::move(render)) {}
+      render_(std::move(render)),
+      fileHoldsAll_(fileHoldsAll) {}
+
+ImageTarget::~ImageTarget() = default;
+ImageTarget::ImageTarget(ImageTarget&&) noexcept = default;
+ImageTarget& ImageTarget::operator=(ImageTarget&&) noexcept = default;
 
 std::optional<std::string> ImageTarget::Prepare() {
     if (platform::NamesDevice(path_))
@@ -202,7 +214,7 @@ std::optional<std::string> ImageTarget::TakeLock() {
     std::string lock = path_;
     if (!EndsInSeparator(lock))
         lock += '/';
-    lock += ".itfcode-" + extension_ + ".lock";
+    lock += LockName();
     const platform::FileResult error = platform::WriteNewFile(lock, LockText());
     if (!error) {
         held_->lock = lock;
@@ -259,6 +271,21 @@ std::optional<std::string> ImageTarget::PrepareFile() {
     return std::nullopt;
 }
 
+std::string ImageTarget::LockName() const { return ".itfcode-" + extension_ + ".lock"; }
+
+bool ImageTarget::MakesName(const std::string& path) const {
+    if (!folder_ || EndsInSeparator(path))
+        return false;
+    const std::string parent = ParentOf(path);
+    if (!platform::SameFolder(platform::IdOfFolder(parent.empty() ? "." : parent),
+                              platform::IdOfFolder(path_)))
+        return false;
+    const std::string name = path.substr(ParentOf(path).size());
+    std::string_view last = name;
+    while (!last.empty() && IsPathSeparator(last.front())) last.remove_prefix(1);
+    return IsImageName(last, extension_, names_) || platform::SameName(last, LockName());
+}
+
 std::string ImageTarget::FileFor(std::size_t number, std::string_view digits) const {
     if (!folder_)
         return path_;
@@ -296,6 +323,8 @@ ImageTarget::Drawn ImageTarget::Failed(const std::string& file,
 
 ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits,
                                      std::string_view numberName) {
+    if (!folder_ && fileHoldsAll_)
+        return Append(digits);
     if (!folder_ && drawn_) {
         if (secondReported_)
             return {false, false, {}};
@@ -331,6 +360,31 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
     if (byDigits)
         linesOfNames_.emplace(file, number);
     return {};
+}
+
+// A code's label after the others in the one file; a label given up leaves nothing of itself.
+ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
+    std::string whyNot;
+    itf::StringSink label;
+    if (!render_(digits, label, whyNot) || label.text.empty())
+        return {false, false, "no label in " + Quoted(path_) + ": " + whyNot};
+    if (!all_)
+        all_ = std::make_unique<AllInOne>(path_);
+    if (!all_->sink.Write(label.text))
+        return Failed(path_, *all_->sink.Error());
+    ++written_;
+    drawn_ = true;
+    return {};
+}
+
+std::optional<std::string> ImageTarget::Finish() {
+    if (!all_)
+        return std::nullopt;
+    const platform::FileResult error = all_->sink.Finish(/*replace=*/true);
+    all_.reset();
+    if (!error)
+        return std::nullopt;
+    return "cannot write " + Quoted(path_) + ": " + error->reason;
 }
 
 }  // namespace itfcode

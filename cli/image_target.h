@@ -6,6 +6,8 @@
 //   the run by a lock file; a folder that already holds images of this kind (an earlier run's)
 //   is refused before anything is written, so that it never mixes old codes with new ones.
 // - Any other path is one file, for one code; a second code gets no image, and is reported once.
+//   A format whose file holds many (ZPL: one label after another) writes every code to it, in
+//   order, and puts the file in place, replacing one of its name, when the run ends (Finish).
 // - Every image is written whole under a scratch name beside it, created new, then renamed into
 //   place: a reader never sees half an image, and no file that was there (nor what a link points
 //   to) is ever written into. In a folder an image never replaces a file of its name.
@@ -40,7 +42,10 @@ class ImageTarget {
     // `option` names the target in messages ("--svg"); `extension` ("svg") ends the image file
     // names and tells which files in a folder are images of this kind.
     ImageTarget(std::string option, std::string path, std::string extension, ImageNames names,
-                Render render);
+                Render render, bool fileHoldsAll = false);
+    ~ImageTarget();
+    ImageTarget(ImageTarget&&) noexcept;
+    ImageTarget& operator=(ImageTarget&&) noexcept;
 
     // Makes the target ready: creates a missing folder, takes its lock and checks that it holds
     // no earlier images, or checks that the one file can be written. Returns the usage error, if
@@ -60,6 +65,13 @@ class ImageTarget {
     // it when they stayed empty, once every lock in them is gone.)
     void ReleaseLock();
 
+    // Puts the one file that holds all codes in place; returns why it could not be, if so.
+    std::optional<std::string> Finish();
+
+    // Whether `path` is a name this folder target gives a file of its own: an image of its
+    // kind or its lock. Known after Prepare().
+    bool MakesName(const std::string& path) const;
+
     bool IsFolder() const { return folder_; }
     const std::string& Path() const { return path_; }
     const std::string& Option() const { return option_; }
@@ -73,6 +85,7 @@ class ImageTarget {
         void ReleaseLock();
     };
 
+    std::string LockName() const;
     std::string FileFor(std::size_t number, std::string_view digits) const;
     std::optional<std::string> PrepareFolder();
     std::optional<std::string> PrepareFile();
@@ -80,12 +93,16 @@ class ImageTarget {
     std::optional<std::string> TakeLock();
     std::optional<std::string> RefuseEarlierImages() const;
     Drawn Failed(const std::string& file, const platform::FileError& error) const;
+    Drawn Append(std::string_view digits);
+    struct AllInOne;  // the one file of all codes, while it is written
 
     std::string option_;
     std::string path_;
     std::string extension_;
     ImageNames names_;
     Render render_;
+    bool fileHoldsAll_ = false;
+    std::unique_ptr<AllInOne> all_;
     bool folder_ = false;
     bool drawn_ = false;  // the one file holds a code
     bool secondReported_ = false;

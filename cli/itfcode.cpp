@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "code_writer.h"
@@ -19,6 +20,7 @@
 #include "png_image.h"
 #include "svg_image.h"
 #include "version.h"
+#include "zpl.h"
 
 namespace itfcode {
 namespace {
@@ -139,6 +141,16 @@ int Run(std::span<const std::string> args) {
                                 return !image.empty() && out.Write(image);
                             });
     }
+    if (options.zplPath && parsed.images.zpl) {
+        images.emplace_back(
+            "--zpl", *options.zplPath, "zpl", options.imageNames,
+            [writer = std::make_shared<itf::ZplWriter>(*parsed.images.zpl)](
+                std::string_view digits, itf::ByteSink& out, std::string& whyNot) {
+                const std::string label = writer->Label(digits, whyNot);
+                return !label.empty() && out.Write(label);
+            },
+            /*fileHoldsAll=*/true);
+    }
     for (ImageTarget& target : images) {
         if (auto error = target.Prepare())
             return UsageError(*error);
@@ -159,6 +171,25 @@ int Run(std::span<const std::string> args) {
         }
         if (auto error = RefuseSharedFiles(in, outputs))
             return UsageError(*error);
+        // A file named as an image of a folder target, or as its lock, would be replaced by that
+        // image, or removed with the lock at the end.
+        std::vector<std::pair<std::string, std::string>> files;  // path, name in messages
+        if (!toStandardOutput)
+            files.emplace_back(*options.outputPath, "-o " + Quoted(outputName));
+        for (const ImageTarget& target : images) {
+            if (!target.IsFolder())
+                files.emplace_back(target.Path(), target.Option() + " " + Quoted(target.Path()));
+        }
+        for (const auto& [path, name] : files) {
+            for (const ImageTarget& folder : images) {
+                if (folder.MakesName(path)) {
+                    return UsageError(name + " is a name of a file that " + folder.Option() + " " +
+                                      Quoted(folder.Path()) +
+                                      " makes (an image or its lock): give each output a "
+                                      "file of its own");
+                }
+            }
+        }
     }
     File outputFile;
     if (!toStandardOutput) {
@@ -238,6 +269,13 @@ int Run(std::span<const std::string> args) {
         return kExitUsage;
     }
     writer.NoteLikelyGtin13s();
+    bool imagesWritten = true;
+    for (ImageTarget& target : images) {
+        if (auto error = target.Finish()) {
+            err.TextLine("itfcode: " + *error);
+            imagesWritten = false;
+        }
+    }
     // A full disk stopped the run, as said at its line: what was written is kept.
     const bool stopped = writer.Stopped();
     const bool written = out.Flush() && (!outputFile || std::fflush(outputFile.get()) == 0);
@@ -246,7 +284,7 @@ int Run(std::span<const std::string> args) {
     if (!written)
         err.TextLine("itfcode: " + outputName + ": " + out.Error());
     err.Flush();
-    if (readFailed || !written || stopped)
+    if (readFailed || !written || stopped || !imagesWritten)
         return kExitUsage;
     return writer.AnyRefused() ? kExitSomeRefused : kExitAllEncoded;
 }

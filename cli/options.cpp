@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "zpl.h"
+
 namespace itfcode {
 
 const char kUsageText[] =
@@ -61,6 +63,11 @@ const char kUsageText[] =
     "      --bwr DOTS       narrow every bar by DOTS printer dots at --dpi (ink spread)\n"
     "      --bwr-mm SIZE    narrow every bar by SIZE mm (PNG: rounded to whole dots)\n"
     "      --depth 1|8      the PNG's bits a pixel: 1 black and white (default), 8 grey\n"
+    "      --zpl PATH       also write each code as a ZPL label for a thermal printer: PATH\n"
+    "                       is one file for all labels, or a folder as --svg; needs --dpi\n"
+    "                       203, 300 or 600, the printer's own\n"
+    "      --label-size S   the ZPL label: 4x6in (default), 4x2in, 100x150mm, 100x50mm, or\n"
+    "                       WIDTHxLENGTHmm or WIDTHxLENGTHin of one's own\n"
     "  -h, --help           print this help and stop\n"
     "  -V, --version        print the version and stop\n"
     "\n"
@@ -167,6 +174,27 @@ std::optional<int> ParseInteger(std::string_view text, int least, int most) {
     return value;
 }
 
+// A label size: a stock's name, or "100x70mm", "4x3in" (width across the print head first).
+std::optional<std::pair<double, double>> LabelSize(std::string_view text) {
+    for (const itf::ZplStock& stock : itf::kZplStocks) {
+        if (text == stock.id)
+            return std::pair{stock.widthMm, stock.lengthMm};
+    }
+    const bool inches = text.ends_with("in");
+    if (!inches && !text.ends_with("mm"))
+        return std::nullopt;
+    text.remove_suffix(2);
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const double unit = inches ? 25.4 : 1;
+    const auto width = ParseNumber(text.substr(0, x), 1 / unit, 2000 / unit);
+    const auto length = ParseNumber(text.substr(x + 1), 1 / unit, 2000 / unit);
+    if (!width || !length)
+        return std::nullopt;
+    return std::pair{*width * unit, *length * unit};
+}
+
 // The range of a number for a message, like "from 0.05 to 10".
 std::string Range(double least, double most) {
     const auto text = [](double v) {
@@ -220,6 +248,8 @@ constexpr OptionName kOptionNames[] = {
     {"--bwr", 0, true},
     {"--bwr-mm", 0, true},
     {"--depth", 0, true},
+    {"--zpl", 0, true},
+    {"--label-size", 0, true},
     {"--help", 'h', false},
     {"--version", 'V', false},
 };
@@ -252,6 +282,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     bool optionsEnded = false;
     bool dpiGiven = false;
     bool depthGiven = false;
+    bool labelSizeGiven = false;
     bool columnSet = false;
     bool delimiterSet = false;
     bool standardInputArgument = false;
@@ -411,6 +442,21 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             if (value.empty())
                 return fail("--png needs a file or folder name");
             o.pngPath = std::string(value);
+        } else if (name == "--zpl") {
+            if (value.empty())
+                return fail("--zpl needs a file or folder name");
+            o.zplPath = std::string(value);
+        } else if (name == "--label-size") {
+            const auto size = LabelSize(value);
+            if (!size) {
+                return fail(
+                    "--label-size takes 4x6in, 4x2in, 100x150mm, 100x50mm or a size like "
+                    "100x70mm or 4x3in (1 to 2000 mm each way); got " +
+                    Quoted(value));
+            }
+            o.labelWidthMm = size->first;
+            o.labelLengthMm = size->second;
+            labelSizeGiven = true;
         } else if (name == "--image-names") {
             if (value != "line" && value != "digits")
                 return fail("--image-names takes line or digits; got " + Quoted(value));
@@ -480,7 +526,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (o.inputPath && !o.codes.empty()) {
         return fail("give DIGITS arguments or --input FILE, not both");
     }
-    if (!o.svgPath && !o.pngPath) {
+    if (!o.svgPath && !o.pngPath && !o.zplPath) {
         const char* option = o.bearer           ? "--bearer"
                              : o.text           ? "--text"
                              : o.moduleGiven    ? "--x-mm"
@@ -491,13 +537,28 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
                              : o.barReductionMm ? "--bwr-mm"
                                                 : nullptr;
         if (option)
-            return fail(std::string(option) + " is for the image: add --svg PATH or --png PATH");
+            return fail(std::string(option) +
+                        " is for the image: add --svg PATH, --png PATH or --zpl PATH");
     }
-    if (!o.svgPath && !o.pngPath && o.imageNamesGiven)
-        return fail("--image-names is for the image: add --svg PATH or --png PATH");
-    if (!o.pngPath && (dpiGiven || depthGiven || o.barReductionDots)) {
-        const char* option = dpiGiven ? "--dpi" : depthGiven ? "--depth" : "--bwr";
-        return fail(std::string(option) + " is for the PNG image: add --png PATH" +
+    if (!o.svgPath && !o.pngPath && !o.zplPath && o.imageNamesGiven)
+        return fail("--image-names is for the image: add --svg PATH, --png PATH or --zpl PATH");
+    if (!o.zplPath && labelSizeGiven)
+        return fail("--label-size is for the ZPL labels: add --zpl PATH");
+    if (o.zplPath && !dpiGiven) {
+        return fail(
+            "--zpl needs --dpi 203, 300 or 600: the printer's own resolution, as the label is "
+            "drawn in its dots");
+    }
+    if (o.zplPath && !itf::IsZplDpi(o.dpi)) {
+        return fail("--zpl is for printers of 203, 300 or 600 dpi, not " + std::to_string(o.dpi) +
+                    ": give the printer's own resolution");
+    }
+    if (!o.pngPath && depthGiven)
+        return fail("--depth is for the PNG image: add --png PATH");
+    if (!o.pngPath && !o.zplPath && (dpiGiven || o.barReductionDots)) {
+        const char* option = dpiGiven ? "--dpi" : "--bwr";
+        return fail(std::string(option) +
+                    " is for the PNG image or the ZPL label: add --png PATH or --zpl PATH" +
                     (o.barReductionDots ? " (or give --bwr-mm for the SVG)" : ""));
     }
     if (o.barReductionDots && o.barReductionMm) {
@@ -520,12 +581,15 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         if (o.columnNumber == 0 && o.columnName.empty())
             o.columnNumber = 1;
     }
-    if (o.svgPath || o.pngPath) {
+    if (o.svgPath || o.pngPath || o.zplPath) {
         parsed.images = ResolveImageSettings(ImageRequest{
             .gs1 = IsGs1Mode(o.mode),
             .noGs1Limits = o.noGs1Limits,
             .svg = o.svgPath.has_value(),
             .png = o.pngPath.has_value(),
+            .zpl = o.zplPath.has_value(),
+            .labelWidthMm = o.labelWidthMm,
+            .labelLengthMm = o.labelLengthMm,
             .moduleMm = o.moduleGiven ? std::optional<double>(o.moduleMm) : std::nullopt,
             .barHeightMm = o.barHeightMm,
             .bearer = o.bearer,

@@ -43,6 +43,10 @@ struct Options {
     char delimiter = '\0';         // 0: found from the first row (see DetectDelimiter)
     std::optional<std::string> svgPath;
     std::optional<std::string> pngPath;
+    std::optional<std::string> zplPath;
+    // --label-size: the ZPL label stock, across the print head and along the feed.
+    double labelWidthMm = 101.6;
+    double labelLengthMm = 152.4;
     ImageNames imageNames = ImageNames::kLine;
     bool imageNamesGiven = false;
     double moduleMm = kDefaultModuleMm;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks: the encoder natively (Google Benchmark), itfcode against cat and zint, its images
 # against zint's, the JavaScript encoder against JsBarcode and bwip-js, the label page in
-# Chromium, then one whole conversion in the window under Wine. Prints the figures that
+# Chromium, labels to ZPL and PDF, then one whole conversion in the window under Wine. Prints the figures that
 # docs/building-and-testing.md records.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +32,9 @@ cmake --preset wasm >/dev/null
 cmake --build --preset wasm
 node tests/web/bench_encoder.mjs build/wasm/package
 node tests/web/bench_page.mjs build/wasm/page/label-sheets.html 1000 5
+# Labels for printers: itfcode to ZPL, the package's labelSheet and zpl() (needs the native
+# itfcode built above).
+bash scripts/bench_labels.sh
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target conversion_bench

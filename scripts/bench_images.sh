@@ -1,52 +1,108 @@
 #!/usr/bin/env bash
-# Benchmark of itfcode's images (native), printed as the figures of docs/building-and-testing.md:
-# 1,000 random ITF-14 codes drawn as SVG, and as PNG at 203, 300 and 600 dpi in 1 and 8 bits, one
-# file each; the time (hyperfine median), the maximum resident set size (/usr/bin/time), the
-# pixels and bytes of one image.
+# Benchmark of itfcode's images (native) beside zint's, printed as the figures of
+# docs/building-and-testing.md:
+#   - 1,000 random ITF-14 codes as PNG with clear text at 203, 300 and 600 dpi in 1 and 8 bits,
+#     one file each, and zint's ITF-14 PNGs (-b 89, its text and bearers, a module of as many
+#     pixels: --scale 2 at 203 dpi, 3 at 300, 6 at 600) in the same hyperfine run;
+#   - 100,000 ITF-14 SVGs with clear text, one file each, beside zint's (the 1,000 as well);
+#   - the maximum resident set size and the minor page faults (/usr/bin/time), the pixels and
+#     bytes of one image.
+# The runs of one comparison alternate (hyperfine, median); the machine may be shared, so the
+# instructions (callgrind, 100 PNGs) are printed too, which the load does not move.
 # Usage: bench_images.sh [runs]   (expects build/native/bin/itfcode; scripts/bench.sh builds it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 itfcode=$root/build/native/bin/itfcode
-runs=${1:-3}
+runs=${1:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cd "$work"
 
 python3 - "$work" <<'PY'
 import random, sys
 rng = random.Random(20261222)
-with open(sys.argv[1] + "/gtin13-1000.txt", "w") as f:
-    f.write("".join("%013d\n" % rng.randrange(10**13) for _ in range(1000)))
+codes = ["%013d\n" % rng.randrange(10**13) for _ in range(100_000)]
+open(sys.argv[1] + "/gtin13-1e5.txt", "w").write("".join(codes))
+open(sys.argv[1] + "/gtin13-1000.txt", "w").write("".join(codes[:1000]))
+open(sys.argv[1] + "/gtin13-100.txt", "w").write("".join(codes[:100]))
 PY
 
-measure() {  # name, then itfcode's image options (the folder is out/)
-    local name=$1
-    shift
-    hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/run.json" \
-        --prepare "rm -rf '$work/out'" \
-        "'$itfcode' --itf14 --input '$work/gtin13-1000.txt' $* > /dev/null 2>&1"
-    rm -rf "$work/out"
-    /usr/bin/time -f "%M" -o "$work/rss" "$itfcode" --itf14 --input "$work/gtin13-1000.txt" "$@" \
-        > /dev/null 2>&1
-    local first=("$work"/out/000001.*)
-    # Debian's Python: it has Pillow, which a python3 earlier on PATH may lack.
-    /usr/bin/python3 - "$name" "$work/run.json" "$work/rss" "${first[0]}" <<'PY'
-import json, os, sys
-name, run, rss, first = sys.argv[1:]
-median = json.load(open(run))["results"][0]["median"]
+# hyperfine's JSON -> "median_s" of each command, in order.
+medians() {
+    python3 -c 'import json,sys; print(" ".join("%.4f" % r["median"] for r in json.load(open(sys.argv[1]))["results"]))' "$1"
+}
+ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
+
+# One file's size (KB) and, for a PNG, its pixels.
+describe() {
+    /usr/bin/python3 - "$1" <<'PY'
+import os, struct, sys
+path = sys.argv[1]
 size = ""
-if first.endswith(".png"):
-    from PIL import Image
-    size = "%d x %d" % Image.open(first).size
-print("%-22s %-12s %6.1f KB  %6.2f s for 1,000  %5.1f MB resident" % (
-    name, size, os.path.getsize(first) / 1000, median, int(open(rss).read()) / 1000))
+if path.endswith(".png"):
+    with open(path, "rb") as f:
+        head = f.read(26)
+    size = "%d x %d, %d bit" % (struct.unpack(">II", head[16:24]) + (head[24],))
+print("%s %.1f KB" % (size, os.path.getsize(path) / 1000))
 PY
 }
 
-echo "== 1,000 ITF-14 images, one file each"
-cd "$work"
-measure "SVG" --svg out/
+# Resident KB and minor faults of a command (its images into out/).
+footprint() {
+    rm -rf out zout && mkdir zout
+    /usr/bin/time -f "%M %R" -o "$work/time" "$@" > /dev/null 2>&1
+    read -r rss faults < "$work/time"
+    echo "$((rss / 1000)).$(((rss % 1000) / 100)) MB resident, $faults minor faults"
+}
+
+echo "== 1,000 ITF-14 PNGs with clear text, one file each: itfcode beside zint (hyperfine medians of $runs)"
+printf '%-16s %-28s %9s %9s %8s  %s\n' "PNG" "itfcode's image" "itfcode" "zint" "zint/us" "itfcode's memory"
 for dpi in 203 300 600; do
+    case $dpi in 203) scale=2 ;; 300) scale=3 ;; 600) scale=6 ;; esac
+    zint_cmd="zint -b 89 --batch --scale=$scale --height=63.5 --filetype=PNG -o 'zout/~~~~~~.png' -i gtin13-1000.txt"
     for depth in 1 8; do
-        measure "PNG $dpi dpi, $depth bit" --png out/ --dpi "$dpi" --depth "$depth"
+        hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/run.json" \
+            --prepare "rm -rf out zout; mkdir zout" \
+            -n itfcode "'$itfcode' --itf14 --input gtin13-1000.txt --png out/ --dpi $dpi --depth $depth > /dev/null 2>&1" \
+            -n zint "$zint_cmd > /dev/null"
+        read -r ours theirs < <(medians "$work/run.json")
+        mem=$(footprint "$itfcode" --itf14 --input gtin13-1000.txt --png out/ --dpi "$dpi" --depth "$depth")
+        printf '%-16s %-28s %8.3fs %8.3fs %7sx  %s\n' "$dpi dpi, $depth bit" "$(describe out/000001.png)" \
+            "$ours" "$theirs" "$(ratio "$theirs" "$ours")" "$mem"
     done
+done
+eval "$zint_cmd" > /dev/null
+echo "(zint's 600 dpi image: $(describe zout/000001.png))"
+
+echo "== 100,000 ITF-14 SVGs with clear text, one file each, beside zint (hyperfine medians of 3)"
+hyperfine --style none --warmup 0 --runs 3 --export-json "$work/svg.json" \
+    --prepare "rm -rf out zout; mkdir zout" \
+    -n itfcode "'$itfcode' --itf14 --input gtin13-1e5.txt --svg out/ > /dev/null" \
+    -n zint "zint -b 89 --batch --filetype=SVG -o 'zout/~~~~~~.svg' -i gtin13-1e5.txt > /dev/null"
+read -r ours theirs < <(medians "$work/svg.json")
+python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print("user / system time: itfcode %.2f / %.2f s, zint %.2f / %.2f s" % (r[0]["user"], r[0]["system"], r[1]["user"], r[1]["system"]))' "$work/svg.json"
+mem=$(footprint "$itfcode" --itf14 --input gtin13-1e5.txt --svg out/)
+echo "itfcode ${ours} s ($(describe out/000001.svg) each), zint ${theirs} s: zint takes $(ratio "$theirs" "$ours")x itfcode's time; itfcode: $mem"
+
+echo "== instructions an image, itfcode and zint (callgrind, 100 images, the programs' start included)"
+count() {  # instructions of a command, over 100
+    valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$@" > /dev/null 2> "$work/cg.err"
+    echo $(( $(sed -n 's/^summary: //p' "$work/cg.out") / 100 ))
+}
+printf '%-22s %14s %14s %8s\n' "Image" "itfcode" "zint" "zint/us"
+for kind in "svg" "png 203 1" "png 203 8" "png 600 1" "png 600 8"; do
+    read -r format dpi depth <<< "$kind"
+    rm -rf out zout && mkdir zout
+    if [ "$format" = svg ]; then
+        ours=$(count "$itfcode" --itf14 --input gtin13-100.txt --svg out/)
+        theirs=$(count zint -b 89 --batch --filetype=SVG -o 'zout/~~~~~~.svg' -i gtin13-100.txt)
+        name="SVG"
+    else
+        case $dpi in 203) scale=2 ;; 600) scale=6 ;; esac
+        ours=$(count "$itfcode" --itf14 --input gtin13-100.txt --png out/ --dpi "$dpi" --depth "$depth")
+        theirs=$(count zint -b 89 --batch --scale=$scale --height=63.5 --filetype=PNG \
+            -o 'zout/~~~~~~.png' -i gtin13-100.txt)
+        name="PNG $dpi dpi, $depth bit"
+    fi
+    printf '%-22s %14s %14s %7sx\n' "$name" "$ours" "$theirs" "$(ratio "$theirs" "$ours")"
 done

@@ -6,6 +6,7 @@
 #   - the same lines as CSV with --csv, against the plain mode: a column of GTINs under a header
 #     (the same bytes as the plain lines, and a header), and a three-column export (a name, the
 #     GTIN, a quoted note; three times the bytes);
+#   - mixed lists against the copy: --gtin on GTIN-8/12/13/14, the plain mode on 6 to 30 digits;
 #   - 100,000 such lines against zint's batch mode (zint -b 89 --batch --dump);
 #   - the maximum resident set size for 10^5 and 10^7 lines (/usr/bin/time -v).
 # Usage: bench_itfcode.sh [runs]   (expects build/native/bin/itfcode; scripts/bench.sh builds it)
@@ -25,6 +26,26 @@ with open(sys.argv[1] + "/gtin13-1e7.txt", "w") as f:
         f.write("".join("%013d\n" % rng.randrange(10**13) for _ in range(100_000)))
 PY
 head -n 100000 "$work/gtin13-1e7.txt" > "$work/gtin13-1e5.txt"
+# Mixed lists: GTIN-8, -12, -13 and -14 with their check digits, and even lengths of 6 to 30 digits.
+python3 - "$work" <<'PY'
+import random, sys
+rng = random.Random(20261225)
+def check(body):
+    total = sum((3 if i % 2 == 0 else 1) * int(d) for i, d in enumerate(reversed(body)))
+    return str(-total % 10)
+with open(sys.argv[1] + "/gtin-mixed-1e7.txt", "w") as f:
+    for _ in range(100):
+        lines = []
+        for _ in range(100_000):
+            n = rng.choice((8, 12, 13, 14))
+            body = "%0*d" % (n - 1, rng.randrange(10 ** (n - 1)))
+            lines.append(body + check(body) + "\n")
+        f.write("".join(lines))
+with open(sys.argv[1] + "/plain-mixed-1e7.txt", "w") as f:
+    for _ in range(100):
+        f.write("".join("%0*d\n" % (n, rng.randrange(10 ** n)) for n in
+                        (rng.randrange(3, 16) * 2 for _ in range(100_000))))
+PY
 # The same GTINs as CSV: one column under a header, and rows of a three-column export.
 { echo GTIN; cat "$work/gtin13-1e7.txt"; } > "$work/gtin13-1e7-column.csv"
 awk '{ printf "Item %07d,%s,\"Carton, 12 x 1 l\"\r\n", NR, $0 }' "$work/gtin13-1e7.txt" \
@@ -63,6 +84,16 @@ hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/big.json"
     -n itfcode "'$itfcode' --itf14 --input '$work/gtin13-1e7.txt' -o '$work/itf.out'"
 read -r copy_s cat_s itf_s < <(median "$work/big.json")
 echo "copy ${copy_s} s, cat ${cat_s} s, itfcode ${itf_s} s: itfcode takes $(ratio "$itf_s" "$copy_s")x the copy's time"
+
+echo "== 10^7 mixed lines, against the copy loop on the same file"
+hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/mixed.json" \
+    -n copy-gtin "'$work/copy' < '$work/gtin-mixed-1e7.txt' > '$work/copy.out'" \
+    -n gtin "'$itfcode' --gtin --input '$work/gtin-mixed-1e7.txt' -o '$work/itf.out'" \
+    -n copy-plain "'$work/copy' < '$work/plain-mixed-1e7.txt' > '$work/copy.out'" \
+    -n plain "'$itfcode' --input '$work/plain-mixed-1e7.txt' -o '$work/itf.out'"
+read -r copy_g gtin_s copy_p plain_mixed_s < <(median "$work/mixed.json")
+echo "--gtin on GTIN-8/12/13/14 mixed: ${gtin_s} s, $(ratio "$gtin_s" "$copy_g")x the copy (${copy_g} s)"
+echo "plain mode on 6 to 30 digits: ${plain_mixed_s} s, $(ratio "$plain_mixed_s" "$copy_p")x the copy (${copy_p} s)"
 
 echo "== 10^7 CSV rows with --csv --itf14, against the plain mode"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/csv.json" \

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "itf14_gs1.h"
+#include "print_grid.h"
 
 namespace itfcode {
 namespace {
@@ -99,20 +100,19 @@ ImageSettings ResolveImageSettings(const ImageRequest& o) {
                               ", which leaves no narrow bar of the SVG at a module of " +
                               Mm(moduleMm));
     }
-    if (!o.png)
+    if (!o.png && !o.zpl)
         return settings;
+    const std::string drawn = o.png ? "the PNG's" : "the ZPL label's";
 
     // The PNG: the module the nearest whole number of dots, but never under GS1's minimum where
     // it applies; the bars at least as tall as GS1 asks, too.
     PngSettings png;
     png.dpi = o.dpi;
     png.depth = o.pngBits == 8 ? itf::PngDepth::kEightBit : itf::PngDepth::kOneBit;
-    long dotsPerModule = DotsOf(moduleMm, dotsPerMm, 1);
-    if (limits)
-        dotsPerModule = std::max(dotsPerModule, DotsReaching(itf::kGs1Itf14MinModuleMm, dotsPerMm));
+    const long dotsPerModule = itf::DotsPerModule(moduleMm, o.dpi, limits);
     const double drawnMm = static_cast<double>(dotsPerModule) / dotsPerMm;
     if (DiffersByOnePercent(drawnMm, moduleMm)) {
-        settings.notes.push_back("the PNG's module is " + Dots(dotsPerModule) + " at " +
+        settings.notes.push_back(drawn + " module is " + Dots(dotsPerModule) + " at " +
                                  std::to_string(o.dpi) + " dpi, " + Mm(drawnMm) + " (" +
                                  Mm(moduleMm) + " asked)");
     }
@@ -132,19 +132,29 @@ ImageSettings ResolveImageSettings(const ImageRequest& o) {
         o.barReductionDots ? *o.barReductionDots : DotsOf(reductionMm, dotsPerMm, 0);
     const double reductionDrawnMm = static_cast<double>(reductionDots) / dotsPerMm;
     if (o.barReductionMm && DiffersByOnePercent(reductionDrawnMm, reductionMm)) {
-        settings.notes.push_back("the PNG's bar width reduction is " + Dots(reductionDots) +
-                                 " at " + std::to_string(o.dpi) + " dpi, " + Mm(reductionDrawnMm) +
-                                 " (" + Mm(reductionMm) + " asked)");
+        settings.notes.push_back(drawn + " bar width reduction is " + Dots(reductionDots) + " at " +
+                                 std::to_string(o.dpi) + " dpi, " + Mm(reductionDrawnMm) + " (" +
+                                 Mm(reductionMm) + " asked)");
     }
     if (reductionDots >= dotsPerModule) {
-        return fail(std::string(o.barReductionMm ? "--bwr-mm" : "--bwr") + " takes " +
-                    Dots(reductionDots) +
-                    " off every bar, which leaves a narrow bar under one "
-                    "dot: the PNG's module is " +
-                    Dots(dotsPerModule) + " at " + std::to_string(o.dpi) + " dpi");
+        return fail(
+            std::string(o.barReductionMm ? "--bwr-mm" : "--bwr") + " takes " + Dots(reductionDots) +
+            " off every bar, which leaves a narrow bar under one "
+            "dot: " +
+            drawn + " module is " + Dots(dotsPerModule) + " at " + std::to_string(o.dpi) + " dpi");
     }
     png.barReductionDots = static_cast<int>(reductionDots);
     settings.png = png;
+    if (o.zpl) {
+        itf::ZplSettings zpl;
+        zpl.style = png.style;
+        zpl.dpi = png.dpi;
+        zpl.dotsPerModule = png.dotsPerModule;
+        zpl.barReductionDots = png.barReductionDots;
+        zpl.labelWidthMm = o.labelWidthMm;
+        zpl.labelLengthMm = o.labelLengthMm;
+        settings.zpl = zpl;
+    }
     return settings;
 }
 

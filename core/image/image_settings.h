@@ -10,6 +10,7 @@
 
 #include "png_writer.h"
 #include "symbol_layout.h"
+#include "zpl.h"
 
 namespace itfcode {
 
@@ -30,6 +31,10 @@ struct ImageRequest {
     bool noGs1Limits = false;
     bool svg = false;
     bool png = false;
+    bool zpl = false;
+    // The ZPL label stock, across the print head and along the feed (--label-size).
+    double labelWidthMm = 101.6;
+    double labelLengthMm = 152.4;
     std::optional<double> moduleMm;     // --x-mm, else the default of the kind
     std::optional<double> barHeightMm;  // --height-mm
     bool bearer = false;
@@ -52,13 +57,14 @@ struct PngSettings {
 
 struct ImageSettings {
     itf::SymbolStyle svg;
-    std::optional<PngSettings> png;  // with --png
+    std::optional<PngSettings> png;       // with --png or --zpl (its dots)
+    std::optional<itf::ZplSettings> zpl;  // with --zpl
     // Where the PNG differs from what was asked by more than 1 %, for standard error.
     std::vector<std::string> notes;
     std::string error;  // a usage error: empty when the options hold together
 };
 
-// The settings of the images `request` asks for (an SVG, a PNG or both).
+// The settings of the images `request` asks for (an SVG, a PNG, a ZPL label).
 ImageSettings ResolveImageSettings(const ImageRequest& request);
 
 }  // namespace itfcode

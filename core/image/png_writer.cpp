@@ -1,5 +1,7 @@
 #include "png_writer.h"
 
+#include "run_deflate.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,11 +12,6 @@
 
 namespace itf {
 namespace {
-
-// The rows filtered are handed to zlib this many bytes at a time (at least one row).
-constexpr std::size_t kRowsBytes = 64 * 1024;
-// The file grows by at least this much while zlib writes into it.
-constexpr std::size_t kOutputStep = 64 * 1024;
 
 void PutUint32(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
@@ -65,20 +62,7 @@ void PackBits(const std::uint8_t* row, std::size_t width, std::uint8_t* bits) {
 }  // namespace
 
 struct PngWriter::Compressor {
-    z_stream stream{};
-    bool ready = false;
-
-    // Deflate with run-length matches only (Z_RLE), the same settings for every file.
-    bool Start() {
-        if (ready)
-            return deflateReset(&stream) == Z_OK;
-        ready = deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE) == Z_OK;
-        return ready;
-    }
-    ~Compressor() {
-        if (ready)
-            deflateEnd(&stream);
-    }
+    RunDeflate deflate;
 };
 
 PngWriter::PngWriter() : compressor_(std::make_unique<Compressor>()) {}
@@ -111,7 +95,7 @@ const std::string& PngWriter::Write(const Raster& raster, PngDepth depth, int do
     physical += '\1';
     PutChunk(png_, "pHYs", physical);
 
-    // IDAT: its length is known once zlib is done.
+    // IDAT: its length is known once the pixels are compressed.
     const std::size_t lengthAt = png_.size();
     png_.append("\0\0\0\0IDAT", 8);
     if (!Compress(raster, depth)) {
@@ -126,71 +110,43 @@ const std::string& PngWriter::Write(const Raster& raster, PngDepth depth, int do
 }
 
 // The rows packed (1 bit: most significant first, 1 white) and filtered with PNG's Up filter:
-// each byte less the one above it. Rows of bars repeat, so they become zeros, which run-length
-// deflate packs as well as a full search at a fraction of the time. They are appended to the
-// file as zlib compresses them.
+// each byte less the one above it. Rows of bars repeat, so they become zeros, which the
+// run-length deflate takes as one run, and the compressed bytes are appended to the file.
 bool PngWriter::Compress(const Raster& raster, PngDepth depth) {
-    if (!compressor_->Start())
-        return false;
-    z_stream& stream = compressor_->stream;
+    RunDeflate& deflate = compressor_->deflate;
+    deflate.Start(png_);
     const auto width = static_cast<std::size_t>(raster.width);
     const std::size_t rowBytes = depth == PngDepth::kOneBit ? (width + 7) / 8 : width;
-    const std::size_t lineBytes = 1 + rowBytes;
-    const std::size_t rowsAtOnce = std::max<std::size_t>(1, kRowsBytes / lineBytes);
-    rows_.resize(rowsAtOnce * lineBytes);
+    rows_.resize(rowBytes);
     packed_.resize(rowBytes);
     above_.assign(rowBytes, 0);
-
-    // Hands `size` bytes of rows_ to zlib, and everything it still holds when `finish`.
-    const auto deflateRows = [&](std::size_t size, bool finish) {
-        stream.next_in = rows_.data();
-        stream.avail_in = static_cast<uInt>(size);
-        for (;;) {
-            if (stream.avail_out == 0) {
-                const std::size_t used = png_.size();
-                png_.resize(used + std::max(kOutputStep, used / 2));
-                stream.next_out = reinterpret_cast<Bytef*>(png_.data() + used);
-                stream.avail_out = static_cast<uInt>(png_.size() - used);
-            }
-            const int status = deflate(&stream, finish ? Z_FINISH : Z_NO_FLUSH);
-            if (status == Z_STREAM_END)
-                return true;
-            if (status != Z_OK && status != Z_BUF_ERROR)
-                return false;
-            if (!finish && stream.avail_in == 0 && stream.avail_out != 0)
-                return true;
-        }
-    };
-
-    const std::size_t start = png_.size();
-    stream.avail_out = 0;
-    std::size_t filled = 0;
+    constexpr std::uint8_t kUp = 2;
     for (int y = 0; y < raster.height; ++y) {
         const std::uint8_t* row = &raster.pixels[static_cast<std::size_t>(y) * width];
-        std::uint8_t* out = rows_.data() + filled;
-        filled += lineBytes;
-        *out++ = 2;  // Up
+        deflate.AddRun(kUp, 1);
         if (y > 0 && std::equal(row, row + width, row - width)) {
-            std::memset(out, 0, rowBytes);  // the row above once more: zeros
-        } else {
-            if (depth == PngDepth::kEightBit) {
-                std::copy(row, row + width, packed_.begin());
-            } else {
-                PackBits(row, width, packed_.data());
+            deflate.AddRun(0, rowBytes);  // the row above once more: zeros
+            continue;
+        }
+        if (depth == PngDepth::kEightBit) {
+            // The row above is the raster's own.
+            if (y == 0) {
+                deflate.Add(row, width);
+                continue;
             }
+            const std::uint8_t* above = row - width;
+            for (std::size_t i = 0; i < width; ++i)
+                rows_[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+        } else {
+            PackBits(row, width, packed_.data());
             for (std::size_t i = 0; i < rowBytes; ++i)
-                out[i] = static_cast<std::uint8_t>(packed_[i] - above_[i]);
+                rows_[i] = static_cast<std::uint8_t>(packed_[i] - above_[i]);
             above_.swap(packed_);
         }
-        if (filled == rows_.size() && !deflateRows(filled, false))
-            return false;
-        if (filled == rows_.size())
-            filled = 0;
+        deflate.Add(rows_.data(), rowBytes);
     }
-    if (!deflateRows(filled, true))
-        return false;
-    png_.resize(png_.size() - stream.avail_out);
-    return png_.size() > start;
+    deflate.Finish();
+    return true;
 }
 
 }  // namespace itf

@@ -1,7 +1,7 @@
 // PNG files of a raster: greyscale, 1 or 8 bits a pixel, with the resolution stored (pHYs) so
-// that word processors insert the image at its true size. The pixels are compressed with zlib
-// and the chunks framed here, so the native and the Windows programs, linking the same zlib,
-// write the same bytes.
+// that word processors insert the image at its true size. The pixels are compressed by
+// run_deflate.h (the stream zlib's run-length deflate writes, made without reading each repeated
+// byte) and the chunks framed here with zlib's CRC, so every build writes the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,8 @@ enum class PngDepth {
 std::string PngImage(const Raster& raster, PngDepth depth, int dotsPerInch);
 
 // Writes one PNG file after another as PngImage does, byte for byte, with one compressor and
-// its buffers for all of them. The pixels are packed and compressed a few rows at a time, so
-// the file is the only memory that grows with the picture.
+// its buffers for all of them. The pixels are packed and compressed a row at a time, so the
+// file is the only memory that grows with the picture.
 class PngWriter {
   public:
     PngWriter();

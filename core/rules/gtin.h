@@ -40,20 +40,17 @@ bool MakeGtin14(std::string_view gtin, std::optional<int> indicator,
 inline bool LooksLikeGtin13At(const char* digits) {
     // The weights 1 3 1 3 ... 1 3 of the twelve and 1 of the check digit make a multiple of 10.
     if constexpr (std::endian::native == std::endian::little) {
-        // Digits 0-7 in one word, 8-12 in the low bytes of another (read from digit 5, so that
-        // nothing past the 13th is read). Each digit times its weight is at most 27, so eight
-        // fit a byte and a product by 0x0101... sums a word's bytes into its top byte.
+        // Digits 0-7 in one word and 8-12 in the low bytes of another (read from digit 5, so that
+        // nothing past the 13th is read), added byte by byte: the weights fall alike, 1 on the
+        // even bytes and 3 on the odd ones. The weighted bytes are at most 18, 54, 18, 54, 18,
+        // 27, 9, 27 (225 in all), so a product by 0x0101... sums them exactly into the top byte.
         constexpr std::uint64_t kOnes = 0x0101010101010101u, kOdd = 0xFF00FF00FF00FF00u;
         std::uint64_t low = 0, high = 0;
         std::memcpy(&low, digits, 8);
         std::memcpy(&high, digits + 5, 8);
-        low -= kOnes * '0';
-        high = (high >> 24) - (kOnes >> 24) * '0';
-        low += 2 * (low & kOdd);
-        high += 2 * (high & kOdd);
-        const auto sum = static_cast<unsigned>((low * kOnes) >> 56) +
-                         static_cast<unsigned>((high * kOnes) >> 56);
-        return sum % 10 == 0;
+        const std::uint64_t both = low + (high >> 24) - kOnes * '0' - (kOnes >> 24) * '0';
+        const std::uint64_t weighted = both + 2 * (both & kOdd);
+        return static_cast<unsigned>((weighted * kOnes) >> 56) % 10 == 0;
     } else {
         unsigned sum = 0;
         for (int i = 0; i < 13; ++i)

@@ -162,6 +162,55 @@ def check_own_images(program, work):
     expect(status == 1 and failed == ["check-digit"], "a wrong check digit fails", failed)
 
 
+def runs_of(pixels):
+    """[(start, end, dark)] of a row or column of grey pixels."""
+    runs, start = [], 0
+    for i in range(1, len(pixels) + 1):
+        if i == len(pixels) or (pixels[i] < 128) != (pixels[start] < 128):
+            runs.append((start, i, pixels[start] < 128))
+            start = i
+    return runs
+
+
+def check_flaws_off_the_middle(program, work):
+    """Flaws away from the middle row, where the symbol is measured, still fail their rule."""
+    name = draw(program, work, "flawless.png", ["--dpi", "300"])
+    image = Image.open(name).convert("L")
+    width, height = image.size
+    pixels = image.load()
+    row = runs_of([pixels[x, height // 2] for x in range(width)])
+    # The frame's side, the quiet zone, then the start's first bar.
+    quiet, first_bar = row[1], row[2]
+    assert not quiet[2] and first_bar[2], row[:3]
+    column = runs_of([pixels[(quiet[0] + quiet[1]) // 2, y] for y in range(height)])
+    top, bottom = column[1][0], column[1][1]  # the light between the frame's top and bottom
+    module = first_bar[1] - first_bar[0]
+    half = (top + bottom) // 2
+    near = first_bar[0] - 4 * module  # a mark's right edge: the quiet zone is 4X to it
+    short_mm = (bottom - half) * 25.4 / 300
+    flaws = [
+        # A bar short of the others: the start's first, cut to half the height from the top.
+        ("bar-height", "the start's first bar half as tall as the others", 255,
+         [(first_bar[0], top, first_bar[1], half)], ("barHeightMm", short_mm - 0.1, short_mm + 0.1)),
+        # Marks in the quiet zone, the nearer one over the top of the bars, a farther one lower.
+        ("quiet-zones", "marks in the quiet zone away from the middle row", 0,
+         [(near - module, top + 10, near, top + 10 + module),
+          (near - 4 * module, half + 20, near - 3 * module, half + 20 + module)],
+         ("quietLeftModules", 3.9, 4.1)),
+    ]
+    for rule, what, ink, boxes, (figure, least, most) in flaws:
+        flawed = image.copy()
+        for box in boxes:
+            flawed.paste(ink, box)
+        path = os.path.join(work, "flawed-%s.png" % rule)
+        flawed.save(path, dpi=(300, 300))
+        status, result, failed = program.check([path], work)
+        expect(status == 1 and failed == [rule], "%s fails on %s" % (what, rule), failed)
+        got = result["figures"][figure] if result else None
+        expect(got is not None and least <= got <= most,
+               "  %s is %s to %s" % (figure, least, most), got)
+
+
 def check_png_kinds(program, work):
     name = draw(program, work, "kinds.png", ["--dpi", "300", "--depth", "8"])
     base = Image.open(name)
@@ -326,6 +375,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         check_fonts(program, work)
         check_own_images(program, work)
+        check_flaws_off_the_middle(program, work)
         check_png_kinds(program, work)
         check_hostile(program, work)
         check_usage(program, work)

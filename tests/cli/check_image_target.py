@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Where itfcode's images go (--svg PATH, --png PATH), case by case: the files and folders there before the
-run, the command line, what comes out (standard output, standard error, exit status) and what the
+"""Where itfcode's images go (--svg PATH, --png PATH, --zpl PATH), case by case: the files and
+folders there before the run, the command line, what comes out (standard output, standard error, exit status) and what the
 target holds afterwards. Each case runs in a folder of its own.
 
 Then the cases that take more than one command: a link placed in a folder while a run reads a pipe,
@@ -41,6 +41,8 @@ def reason(text):
 VICTIM = b"a file outside the image folder"
 LOCK_IN_USE = ("is in use by another run of itfcode%s: if no run writes there any more (one was "
                "stopped before it could clean up), delete %s and try again")
+MADE_THERE = "is a name of a file that"
+OWN_FILE = "makes (an image or its lock): give each output a file of its own"
 SAME_FILE = "%s is the same file as %s: give each output a file of its own"
 DEVICE = ("names a device, not a file (NUL, CON, PRN, AUX, COM1-9 and LPT1-9 are devices on "
           "Windows, with any extension): name another")
@@ -59,9 +61,9 @@ def hard_link(target):
 # name: (files before (name -> bytes, None for a folder, link(target) for a symbolic link, or
 #        hard_link(name) for a second name of a file made before it), arguments, standard input,
 #        expected {stdout, stderr (a regular expression), status},
-#        files after (name -> "svg" or "png" for a new image, bytes for this content, None for
-#        absent, "folder"), and optionally the one system the case is for ("posix": Wine's
-#        programs see no Unix links; "windows": device names).
+#        files after (name -> "svg" or "png" for a new image, "zpl N" for a file of N ZPL labels,
+#        bytes for this content, None for absent, "folder"), and optionally the one system the
+#        case is for ("posix": Wine's programs see no Unix links; "windows": device names).
 CASES = {
     "a name without a slash that is no folder is one file": (
         {}, ["--svg", "labels", "12", "34", "56"], b"",
@@ -141,6 +143,27 @@ CASES = {
             "itfcode: the PNG's module is 6 dots at 300 dpi, 0.508 mm (0.495 mm asked)\n"),
          "status": 0},
         {"a.png": "png", "a.svg": "svg"}),
+    "one ZPL file holds every label in order, an earlier file replaced; a refused line gets none": (
+        {"all.zpl": OLD}, ["--itf14", "--zpl", "all.zpl", "--dpi", "203", "--label-size", "4x2in"],
+        b"1234567890123\nx\n4006381333932\n",
+        {"stdout": "É-CYo{-@Ê\n\nÉI'G.B~6Ê\n", "stderr": re.escape(
+            "itfcode: the ZPL label's module is 4 dots at 203 dpi, 0.5005 mm (0.495 mm asked)\n"
+            "itfcode: -:2:1: 'x' is not a digit 0-9\n"), "status": 1},
+        {"all.zpl": "zpl 2"}),
+    "a ZPL folder gets one file a label": (
+        {}, ["--itf14", "--zpl", "z/", "--dpi", "300", "1234567890123", "x", "4006381333932"], b"",
+        {"stdout": "É-CYo{-@Ê\n\nÉI'G.B~6Ê\n", "stderr": re.escape(
+            "itfcode: the ZPL label's module is 6 dots at 300 dpi, 0.508 mm (0.495 mm asked)\n"
+            "itfcode: argument 2:1: 'x' is not a digit 0-9\n"), "status": 1},
+        {"z/000001.zpl": "zpl 1", "z/000002.zpl": None, "z/000003.zpl": "zpl 1"}),
+    "a symbol larger than the ZPL label: no label, the text line written": (
+        {}, ["--itf14", "--zpl", "s.zpl", "--dpi", "600", "--label-size", "80x40mm", "1234567890123"],
+        b"",
+        {"stdout": "É-CYo{-@Ê\n", "stderr": re.escape(
+            "itfcode: the ZPL label's module is 12 dots at 600 dpi, 0.508 mm (0.495 mm asked)\n"
+            "itfcode: argument 1: no label in 's.zpl': the symbol is 84.8 x 46.2 mm, larger than "
+            "the label of 80.0 x 40.0 mm\n"), "status": 1},
+        {"s.zpl": None}),
     "the input as the one image file: a usage error, the input kept": (
         {"codes.svg": b"12\n"}, ["--svg", "codes.svg", "--input", "codes.svg"], b"",
         {"stdout": b"", "stderr": re.escape("itfcode: codes.svg: input file is the image file of "
@@ -213,6 +236,24 @@ CASES = {
     "one file under two names, by a second (hard) link": (
         {"a.svg": OLD, "b.png": hard_link("a.svg")}, ["--svg", "a.svg", "--png", "b.png", "12"],
         b"", usage(SAME_FILE % ("--png 'b.png'", "--svg 'a.svg'")), {"a.svg": OLD}),
+    # A file named as the images of a folder target, or as its lock, would be replaced by one,
+    # or removed with the lock when the run ends.
+    "a one-file image named as an image of the folder": (
+        {}, ["--png", "d/000001.svg", "--svg", "d/", "12"], b"",
+        usage("--png 'd/000001.svg' %s --svg 'd/' %s" % (MADE_THERE, OWN_FILE)), {"d": None}),
+    "the text output named as the lock of the folder": (
+        {"d": None}, ["--svg", "d", "-o", "d/.itfcode-svg.lock", "12"], b"",
+        usage("-o 'd/.itfcode-svg.lock' %s --svg 'd' %s" % (MADE_THERE, OWN_FILE)),
+        {"d": "folder", "d/.itfcode-svg.lock": None}),
+    "an image file named as the lock, by another spelling of the folder": (
+        {"d": None, "d/sub": None}, ["--svg", "d/./", "--png", "d/sub/../.itfcode-svg.lock", "12"], b"",
+        usage("--png 'd/sub/../.itfcode-svg.lock' %s --svg 'd/./' %s" % (MADE_THERE, OWN_FILE)),
+        {"d": "folder", "d/.itfcode-svg.lock": None}),
+    "names of the folder's images by digits, and of another kind, are free": (
+        {"d": None}, ["--svg", "d/", "--image-names", "digits", "--png", "d/12.png",
+                      "-o", "d/12.txt", "12"], b"",
+        {"stdout": b"", "stderr": "itfcode: the PNG's module .*\n", "status": 0},
+        {"d/12.svg": "svg", "d/12.png": "png", "d/12.txt": "É-Ê\n".encode()}),
     "the input as the text output, by another name": (
         {"codes.txt": b"12\n"}, ["--input", "codes.txt", "-o", "./codes.txt"], b"",
         usage("codes.txt: input file is output file"), {"codes.txt": b"12\n"}),
@@ -243,7 +284,7 @@ CASES = {
         usage("--image-names takes line or digits; got 'gtin'"), {"d": None}),
     "--image-names is for the images": (
         {}, ["--image-names", "digits", "12"], b"",
-        usage("--image-names is for the image: add --svg PATH or --png PATH"), {}),
+        usage("--image-names is for the image: add --svg PATH, --png PATH or --zpl PATH"), {}),
     # Windows: long paths and device names.
     "a folder path of 305 characters": (
         {}, ["--svg", LONG + "/", "12", "34"], b"",
@@ -579,6 +620,8 @@ def main():
                         continue
                     ok = data.startswith(b"<?xml") and b"<svg" in data if want == "svg" \
                         else data.startswith(b"\x89PNG\r\n\x1a\n") if want == "png" \
+                        else (data.startswith(b"^XA") and data.count(b"^XA") == data.count(b"^XZ")
+                              == int(want.split()[1])) if str(want).startswith("zpl ") \
                         else data == want
                     if not ok:
                         problems.append("%s holds %r" % (path, data[:60]))

@@ -155,15 +155,29 @@ CASES = {
     "--x-mm not a number": (["--svg", "a.svg", "--x-mm=1e3"], b"", usage(
         "--x-mm takes a size in mm from 0.05 to 10, like 0.33; got '1e3'")),
     "--bearer without --svg": (["--bearer", "12"], b"", usage(
-        "--bearer is for the image: add --svg PATH or --png PATH")),
+        "--bearer is for the image: add --svg PATH, --png PATH or --zpl PATH")),
     "--height-mm without an image": (["--itf14", "--height-mm", "40", "1234567890123"], b"", usage(
-        "--height-mm is for the image: add --svg PATH or --png PATH")),
+        "--height-mm is for the image: add --svg PATH, --png PATH or --zpl PATH")),
     "--dpi without --png": (["--svg", "a.svg", "--dpi", "203", "12"], b"", usage(
-        "--dpi is for the PNG image: add --png PATH")),
+        "--dpi is for the PNG image or the ZPL label: add --png PATH or --zpl PATH")),
     "--bwr without --png": (["--svg", "a.svg", "--bwr", "1", "12"], b"", usage(
-        "--bwr is for the PNG image: add --png PATH (or give --bwr-mm for the SVG)")),
+        "--bwr is for the PNG image or the ZPL label: add --png PATH or --zpl PATH (or give "
+        "--bwr-mm for the SVG)")),
     "--bwr with --bwr-mm": (["--png", "a.png", "--bwr", "1", "--bwr-mm", "0.1", "12"], b"", usage(
         "--bwr and --bwr-mm do not go together: give the reduction in dots or in mm")),
+    "--zpl without --dpi": (["--zpl", "a.zpl", "12"], b"", usage(
+        "--zpl needs --dpi 203, 300 or 600: the printer's own resolution, as the label is drawn "
+        "in its dots")),
+    "--zpl at a resolution no ZPL printer has": (["--zpl", "a.zpl", "--dpi", "400", "12"], b"", usage(
+        "--zpl is for printers of 203, 300 or 600 dpi, not 400: give the printer's own resolution")),
+    "--label-size without --zpl": (["--png", "a.png", "--label-size", "4x6in", "12"], b"", usage(
+        "--label-size is for the ZPL labels: add --zpl PATH")),
+    "--depth with --zpl only": (["--zpl", "a.zpl", "--dpi", "203", "--depth", "8", "12"], b"", usage(
+        "--depth is for the PNG image: add --png PATH")),
+    "--label-size not a size": (["--zpl", "a.zpl", "--dpi", "203", "--label-size", "4x6", "12"], b"",
+                                usage("--label-size takes 4x6in, 4x2in, 100x150mm, 100x50mm or a "
+                                      "size like 100x70mm or 4x3in (1 to 2000 mm each way); got "
+                                      "'4x6'")),
     "--dpi out of range": (["--png", "a.png", "--dpi", "2401", "12"], b"", usage(
         "--dpi takes a whole number of dots an inch from 72 to 2400, like 203, 300 or 600; "
         "got '2401'")),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "itf14_gs1.h"
 #include "png_writer.h"
 #include "raster.h"
+#include "run_deflate.h"
 #include "svg_image.h"
 #include "symbol_layout.h"
 
@@ -366,6 +368,94 @@ TEST(SvgImage, PiecesMakeTheWholeAndARefusalStops) {
     itf::StringSink none;
     EXPECT_FALSE(itfcode::WriteSvgImage("123", style, none));
     EXPECT_TRUE(none.text.empty());
+}
+
+// zlib's own stream of `data` with the settings the PNGs were written with before.
+std::string ZlibRle(const std::string& data) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// The run-length deflate against zlib's, bit for bit, on data like a picture's (runs of every
+// length, rows that repeat, greys, more symbols than a block holds, nothing at all), handed
+// over in pieces and as runs; data that does not compress, which zlib would store, still
+// inflates to itself.
+TEST(RunDeflate, WritesWhatZlibWritesWithRunLengthMatches) {
+    std::mt19937 random(20261225);
+    const auto bytes = [&](std::size_t n, int values) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>(random() % values);
+        return s;
+    };
+    std::string picture;  // rows of runs, each row repeated a few times
+    for (int row = 0; row < 400; ++row) {
+        std::string line;
+        while (line.size() < 700)
+            line += std::string(1 + random() % 300, static_cast<char>(random() % 4 * 60));
+        for (int again = random() % 5; again >= 0; --again) picture += line.substr(0, 700);
+    }
+    const struct {
+        const char* what;
+        std::string data;
+        bool compresses;
+    } cases[] = {
+        {"nothing", "", true},
+        {"one byte", "x", true},
+        {"runs of 1 to 600 zeros",
+         [] {
+             std::string s;
+             for (int n = 1; n <= 600; ++n)
+                 s += std::string(static_cast<std::size_t>(n), '\0') + "\x02";
+             return s;
+         }(),
+         true},
+        {"a picture's rows", picture, true},
+        {"greys, many blocks of symbols", bytes(200000, 3), true},
+        {"one long run", std::string(5000000, '\xff'), true},
+        {"random bytes", bytes(100000, 256), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool asRuns : {false, true}) {
+            std::string mine;
+            itf::RunDeflate deflate;
+            deflate.Start(mine);
+            const auto* data = reinterpret_cast<const std::uint8_t*>(c.data.data());
+            for (std::size_t at = 0; at < c.data.size();) {
+                std::size_t end = at + 1;
+                while (end < c.data.size() && c.data[end] == c.data[at]) ++end;
+                if (asRuns) {
+                    deflate.AddRun(data[at], end - at);
+                } else {
+                    const std::size_t piece =
+                        std::min<std::size_t>(c.data.size() - at, 1 + random() % 5000);
+                    deflate.Add(data + at, piece);
+                    end = at + piece;
+                }
+                at = end;
+            }
+            deflate.Finish();
+            if (c.compresses) {
+                EXPECT_TRUE(mine == ZlibRle(c.data)) << (asRuns ? "as runs" : "in pieces");
+            }
+            std::string back(c.data.size() + 1, '\0');
+            uLongf size = back.size();
+            ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(back.data()), &size,
+                                 reinterpret_cast<const Bytef*>(mine.data()), mine.size()),
+                      Z_OK);
+            back.resize(size);
+            EXPECT_TRUE(back == c.data);
+        }
+    }
 }
 
 // The chunks of a PNG file, by type.

@@ -835,10 +835,18 @@ def check_user_files(checks, manifest, args):
     open(os.path.join(folder, "itf-codes.ots"), "wb").write(edited)
     own = b"Article;GTIN\r\nVis;4006381333931\r\n"
     open(os.path.join(folder, "my-cartons.csv"), "wb").write(own)
+    # And in a packaged folder: a page of their own, and the label page changed.
+    notes = b"<p>Our carton sizes</p>\n"
+    open(os.path.join(folder, "manual", "our-cartons.html"), "wb").write(notes)
+    page = packaged["web/label-sheets.html"].replace(b"</title>", b" (ours)</title>", 1)
+    checks.expect(page != packaged["web/label-sheets.html"], "the label page has no title to change")
+    open(os.path.join(folder, "web", "label-sheets.html"), "wb").write(page)
     user_files = {os.path.join(documents, "cartons.xlsx"): saved,
                   os.path.join(folder, "itf-codes.ots"): edited,
                   os.path.join(folder, "my-cartons.csv"): own,
-                  os.path.join(folder, "itf-codes.xlsx"): legacy}
+                  os.path.join(folder, "itf-codes.xlsx"): legacy,
+                  os.path.join(folder, "manual", "our-cartons.html"): notes,
+                  os.path.join(folder, "web", "label-sheets.html"): page}
 
     def expect_user_bytes(when):
         for path, data in user_files.items():
@@ -863,12 +871,14 @@ def check_user_files(checks, manifest, args):
 
     key = registry()["HKCU"].get(UNINSTALL_KEY, {})
     uninstall(checks, key, manifest, instdir, fonts_dir, args,
-              kept=["itf-codes.ots", "itf-codes.xlsx", "my-cartons.csv"])
+              kept=["itf-codes.ots", "itf-codes.xlsx", "manual/our-cartons.html", "my-cartons.csv",
+                    "web/label-sheets.html"])
     expect_user_bytes("after the uninstall")
     for path in user_files:
         os.remove(path)
-    if os.path.isdir(folder) and not os.listdir(folder):
-        os.rmdir(folder)
+    for parent, _, _ in sorted(os.walk(folder), reverse=True):
+        if not os.listdir(parent):
+            os.rmdir(parent)
     shutil.rmtree(work, ignore_errors=True)
     expect_same_prefix(checks, before, snapshot(), "after the uninstall, less the user's files")
 

@@ -219,6 +219,10 @@ class LabelPage(unittest.TestCase):
         for lang in ["en", "fr"]:
             jobs.append(dict(name=f"not-text-{lang}", file=str(cls.not_text_path), column="GTIN",
                              sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
+        # A printer of 203 dpi with a reduction of 1 dot, and the ZPL of the same rows.
+        jobs.append(dict(name="printer", text="\n".join(cls.rows[:20]), sheet="avery-l7165",
+                         lang="en", printer=dict(dpi=203, bwr=1, stock="4x2in"),
+                         pdf=str(OUT / "printer.pdf"), zpl=str(OUT / "printer.zpl")))
         cls.add_column_jobs(jobs)
         cls.add_row_note_jobs(jobs)
         cls.results = run_page(jobs)
@@ -371,6 +375,35 @@ class LabelPage(unittest.TestCase):
                         self.assertEqual(crop.getextrema()[0] > 200, True,
                                          f"{name}: label position {index + 1} is not blank")
 
+    def test_printer_setting_reaches_the_pdf_and_the_zpl_and_is_remembered(self):
+        result = self.results["printer"]
+        wanted = [e for e in self.expected[:20] if e is not None]
+        self.assertEqual(result["error"], "")
+        self.assertEqual(result["remembered"], ["203", "1", "4x2in"])
+        # Every label's bars are 4 dots less 1, its spaces 4 dots plus 1, at 203 dpi.
+        with tempfile.TemporaryDirectory() as tmp:
+            subprocess.run(["pdftoppm", "-r", "203", "-aa", "no", "-aaVector", "no", "-gray", "-png",
+                            result["pdf"], str(Path(tmp) / "page")], check=True)
+            pages = [numpy.asarray(Image.open(p).convert("L")) < 128
+                     for p in sorted(Path(tmp).glob("page-*.png"))]
+        t = glabels.template("Avery", "L7165")
+        widths = set()
+        for i in range(len(wanted)):
+            page, cx, cy = glabels.label_centre(("Avery", "L7165"), i)
+            x0, y0 = round((cx - t["label_width"] / 2) * 203 / 25.4), round((cy - t["label_height"] / 2) * 203 / 25.4)
+            crop = pages[page][y0:y0 + round(t["label_height"] * 203 / 25.4),
+                               x0:x0 + round(t["label_width"] * 203 / 25.4)]
+            rows = numpy.flatnonzero(crop.sum(axis=1) > 300)
+            line = crop[(rows[0] + rows[-1]) // 2]
+            edges = numpy.flatnonzero(numpy.diff(line.astype(numpy.int8))) + 1
+            runs = [(bool(line[a]), b - a) for a, b in zip(edges, edges[1:])]
+            widths |= set(runs[3:-3])  # inside the frame and the quiet zones
+        self.assertEqual(widths, {(True, 3), (True, 11), (False, 5), (False, 13)})
+        zpl = Path(result["zpl"]).read_text()
+        self.assertEqual(zpl.count("^XA"), len(wanted))
+        self.assertEqual(zpl.count("^PW812\n^LL406\n"), len(wanted))
+        self.assertIn("itf14-labels-203dpi.zpl", result["zplSummary"])
+
     def test_module_too_large_names_the_sizes_that_fit(self):
         error = self.results["too-large"]["error"]
         self.assertRegex(error, r"a module of 0\.8 mm makes a symbol of [\d.]+ × [\d.]+ mm, larger "
@@ -430,7 +463,7 @@ class LabelPage(unittest.TestCase):
     def test_usable_with_the_keyboard_alone(self):
         order = self.results["keyboard"]["tabOrder"]
         self.assertEqual(order, ["lang-fr", "lang-en", "codes", "file", "input-gtin", "indicator",
-                                 "sheet", "first", "module", "make"])
+                                 "sheet", "first", "module", "dpi", "bwr", "stock", "make"])
         self.assertEqual(self.results["keyboard"]["language"], "fr")
 
     def test_french_and_english(self):

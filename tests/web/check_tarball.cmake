@@ -7,8 +7,8 @@ file(MAKE_DIRECTORY ${WORK})
 file(ARCHIVE_EXTRACT INPUT ${TARBALL} DESTINATION ${WORK})
 file(GLOB_RECURSE files RELATIVE ${WORK}/package ${WORK}/package/*)
 list(SORT files)
-set(expected LICENSE README.md index.d.ts index.js package.json src/checks.js src/encoder.js src/itf_wasm.mjs
-             src/label_sheet.js src/sheets.js)
+set(expected LICENSE README.md index.d.ts index.js package.json src/checks.js src/encoder.js
+             src/itf_wasm.mjs src/label_sheet.js src/printer.js src/sheets.js src/zpl.js)
 if(NOT files STREQUAL expected)
     message(FATAL_ERROR "the tarball holds\n  ${files}\nnot\n  ${expected}")
 endif()
@@ -28,16 +28,17 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "${itfcode_out} 1 true")
 endif()
 
 file(WRITE ${WORK}/use.ts [=[
-import { RefusedError, encode, encodeLine, kMaxLabels, labelSheet, layOutSymbol, sheets, type LineResult } from 'barlab-itf';
+import { RefusedError, encode, encodeLine, kMaxLabels, labelSheet, layOutSymbol, sheets, zpl, type LineResult } from 'barlab-itf';
 const most: number = kMaxLabels;
+const thermal: string = zpl({ gtins: ['4006381333931'], printer: { dpi: 203, barReductionDots: 1 }, stock: '4x2in' }).zpl;
 const code: string = encode('1234567', { check: true });
 const line: LineResult = encodeLine('12a4');
 if (line.status === 'refused') { const column: number = line.column; console.log(column); }
 const bars: number = layOutSymbol('00012345678905').bars.length;
-labelSheet({ gtins: [{ row: 2, text: '96385074' }], sheet: sheets[0], moduleMm: 0.5 }).then(({ pdf, refused }) => {
+labelSheet({ gtins: [{ row: 2, text: '96385074' }], sheet: sheets[0], moduleMm: 0.5, printer: { dpi: 300 } }).then(({ pdf, refused }) => {
     const bytes: Uint8Array = pdf;
     for (const r of refused) console.log(r.row, r.reason);
-    console.log(bytes.length, code, bars, most, new RefusedError('x', 1) instanceof Error);
+    console.log(bytes.length, code, bars, most, thermal.length, new RefusedError('x', 1) instanceof Error);
 });
 ]=])
 file(WRITE ${WORK}/tsconfig.json [=[

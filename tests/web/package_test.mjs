@@ -301,6 +301,54 @@ describe('label sheets', () => {
     });
 });
 
+describe('the printer setting and ZPL', () => {
+    it('refuses a printer setting or a ZPL request that cannot be printed, naming it', async () => {
+        const gtins = ['4006381333931'];
+        const wrong = [
+            [{ dpi: 250 }, /printer\.dpi: 203, 300, 600 or 'any', not 250/],
+            [{ dpi: '300' }, /printer\.dpi: 203, 300, 600 or 'any', not "300"/],
+            [{ dpi: 203, barReductionDots: 1.5 }, /printer\.barReductionDots: a whole number of dots from 0, not 1.5/],
+            [{ dpi: 'any', barReductionDots: 1 }, /counts the printer's dots: give its dpi too/],
+            // At 203 dpi the module is 4 dots: a reduction of 4 leaves no bar.
+            [{ dpi: 203, barReductionDots: 4 }, /a bar width reduction of 4 dots leaves no bar/],
+        ];
+        for (const [printer, message] of wrong) {
+            await assert.rejects(itf.labelSheet({ gtins, sheet: 'avery-l7165', printer }), message, JSON.stringify(printer));
+            if (printer.dpi !== 'any') assert.throws(() => itf.zpl({ gtins, printer }), message, JSON.stringify(printer));
+        }
+        assert.throws(() => itf.zpl({ gtins }), /ZPL is printed in the printer's dots, give its resolution/);
+        assert.throws(() => itf.zpl({ gtins, printer: { dpi: 203 }, stock: '4x4in' }), /stock: 4x6in, 4x2in, 100x150mm, 100x50mm or/);
+        assert.throws(() => itf.zpl({ gtins, printer: { dpi: 203 }, stock: { widthMm: 0, lengthMm: 50 } }), /stock\.widthMm: a length over 0 mm/);
+        // 167 by 91 modules of 6 dots at 300 dpi.
+        assert.throws(() => itf.zpl({ gtins, printer: { dpi: 300 }, stock: { widthMm: 60, lengthMm: 40 } }), /the symbol is 84\.8 x 46\.2 mm, larger than the label of 60\.0 x 40\.0 mm/);
+    });
+
+    it('sizes the symbol in whole dots of the printer: larger than the exact one where the module is raised', () => {
+        const exact = itf.checkModule('avery-l7165', 0.495);
+        const cases = [[203, 4], [300, 6], [600, 12]];
+        for (const [dpi, dots] of cases) {
+            const size = itf.checkModule('avery-l7165', 0.495, { printer: { dpi } });
+            // 167 modules across the frame, 75 down to the bottom bearer, the clear text under it.
+            assert.equal(Math.round((size.width * dpi) / 25.4), 167 * dots, `${dpi} dpi`);
+            assert.ok(size.width > exact.width && size.height > exact.height, `${dpi} dpi`);
+        }
+    });
+
+    it('writes one label a code, sized to the stock, and the refused rows get none', () => {
+        const result = itf.zpl({ gtins: ['4006381333931', 'x', '96385074'], printer: { dpi: 300 }, stock: '100x50mm' });
+        assert.deepEqual(result.labels.map((l) => l.gtin14), ['04006381333931', '00000096385074']);
+        assert.deepEqual(result.refused.map((r) => r.row), [2]);
+        const labels = result.zpl.match(/\^XA[^]*?\^XZ/g);
+        assert.equal(labels.length, 2);
+        for (const label of labels) {
+            assert.match(label, /\^PW1181\n\^LL591\n/);
+            // Start, 14 digits in 7 pairs of 5 bars, stop; then the four sides of the frame.
+            assert.equal(label.match(/\^GB/g).length, 2 + 35 + 2 + 4);
+        }
+        assert.deepEqual(itf.labelStocks.map((s) => s.id), ['4x6in', '4x2in', '100x150mm', '100x50mm']);
+    });
+});
+
 // A value that is no string is never turned into one: a number has lost its leading zeros, and
 // 1.23457E+13 (a spreadsheet's display of a GTIN-14) its digits, though 12345700000000 passes
 // the check digit.

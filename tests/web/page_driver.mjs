@@ -4,8 +4,11 @@
 // and saves the download. Prints what the page showed as JSON, one entry a job.
 // Usage: node page_driver.mjs PAGE.html JOBS.json
 //   a job: { name, lang, text | file, column, sheet, firstLabel, moduleMm, input, indicator,
-//            pdf, screenshot }; a file job also reports what the page chose and asked before
-//            the column was chosen (the `column` asked when it is among the file's).
+//            printer: { dpi, bwr, stock }, pdf, zpl, screenshot }; a file job also reports what
+//            the page chose and asked before the column was chosen (the `column` asked when it is
+//            among the file's).
+//   With zpl, the ZPL download is saved there and the page is opened again, to show the printer
+//   setting it remembers (`remembered`).
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -101,6 +104,12 @@ try {
         await page.focus('#module');
         await page.keyboard.press('Control+A');
         await page.keyboard.type(String(job.moduleMm ?? 0.495));
+        if (job.printer) {
+            await page.selectOption('#dpi', String(job.printer.dpi));
+            await page.fill('#bwr', String(job.printer.bwr ?? 0));
+            await page.dispatchEvent('#bwr', 'change');
+            if (job.printer.stock) await page.selectOption('#stock', job.printer.stock);
+        }
         const result = { name: job.name, columns, opened };
         if (job.pdf) {
             // The download, or the error the page shows instead of one (then pdf is null).
@@ -118,6 +127,13 @@ try {
                 result.milliseconds = Number(await page.getAttribute('body', 'data-pdf-milliseconds'));
             }
         }
+        if (job.zpl) {
+            const download = page.waitForEvent('download', { timeout: 120000 });
+            await page.click('#make-zpl');
+            await (await download).saveAs(job.zpl);
+            result.zpl = job.zpl;
+            result.zplSummary = await page.textContent('#summary');
+        }
         result.refused = await page.$$eval('#refused tbody tr', (rows) => rows.map((tr) => ({ row: Number(tr.cells[0].textContent), reason: tr.cells[1].textContent })));
         result.refusedShown = !(await page.$eval('#refused-block', (e) => e.hidden));
         result.summary = await page.textContent('#summary');
@@ -130,6 +146,11 @@ try {
         result.make = await page.textContent('#make');
         result.previewLabels = await page.$$eval('#preview svg > g', (g) => g.length);
         if (job.screenshot) await page.screenshot({ path: job.screenshot, fullPage: true });
+        if (job.zpl) {
+            await page.reload();
+            await page.waitForSelector('body[data-ready="true"]');
+            result.remembered = await page.evaluate(() => ['dpi', 'bwr', 'stock'].map((id) => document.getElementById(id).value));
+        }
         result.pageErrors = errors;
         result.url = page.url();
         results.push(result);

@@ -128,9 +128,25 @@ export function customSheet(fields: SheetFields | Record<keyof SheetFields, numb
 /** The modules in mm: GS1's 0.495 (least and usual) to 1.016; down to 0.25 with `gs1Limits: false`. */
 export const kModuleRangeMm: { readonly least: number; readonly usual: number; readonly most: number; readonly leastWithoutGs1Limits: number };
 
+/** The resolutions a printer may be given, in dots an inch: thermal label printers (203, 300) and lasers (600). */
+export const kPrinterDpis: readonly [203, 300, 600];
+
+/**
+ * The printer a label goes to. With a dpi the module is a whole number of its dots (raised to the next dot under GS1's 0.495 mm)
+ * and every edge falls on its dot grid when the page is printed at 100 %; 'any' (the default) keeps the exact geometry, for a
+ * printer not known.
+ */
+export interface Printer {
+    dpi?: 203 | 300 | 600 | 'any';
+    /** Taken off every bar, in the printer's dots (half at each edge, the odd dot at the right), for ink or toner spread; needs a dpi. */
+    barReductionDots?: number;
+}
+
 export interface ModuleOptions {
     /** false: allow modules under GS1's 0.495 mm, down to 0.25 mm, as itfcode --no-gs1-limits. true by default. */
     gs1Limits?: boolean;
+    /** The size is the one printed on this printer (checkModule). */
+    printer?: Printer;
 }
 
 /** The size in mm of the ITF-14 at `moduleMm`, or a RangeError: a module under GS1's minimum (unless `gs1Limits` is false), or one too large, naming the modules that fit the sheet's labels. */
@@ -167,6 +183,8 @@ export interface LabelSheetOptions extends RowOptions, ModuleOptions {
     firstLabel?: number;
     /** The PDF's title. */
     title?: string;
+    /** The printer the sheet is printed on: its dpi puts every bar on its dot grid. */
+    printer?: Printer;
 }
 
 export interface LabelSheetResult {
@@ -180,3 +198,31 @@ export interface LabelSheetResult {
 
 /** A PDF of ITF-14 labels, one for each accepted row, in order. Rejects with a RangeError for a sheet, module or position that cannot be used. */
 export function labelSheet(options: LabelSheetOptions): Promise<LabelSheetResult>;
+
+/** A roll of thermal labels: the width across the print head and the length along the feed, in mm. */
+export interface LabelStock {
+    id: string;
+    widthMm: number;
+    lengthMm: number;
+}
+
+/** The stocks offered by id: 4x6in, 4x2in, 100x150mm, 100x50mm. */
+export const labelStocks: readonly LabelStock[];
+
+export interface ZplOptions extends RowOptions {
+    gtins: Row[];
+    /** The printer: its dpi (203, 300 or 600) is needed, as ZPL is drawn in its dots. */
+    printer: Printer & { dpi: 203 | 300 | 600 };
+    /** An id of `labelStocks` (default '4x6in') or a size of one's own. */
+    stock?: string | { widthMm: number; lengthMm: number };
+    /** The module in mm, made whole dots: 0.495 (the default) to 1.016; from 0.25 with `gs1Limits: false`. */
+    moduleMm?: number;
+    gs1Limits?: boolean;
+}
+
+/**
+ * ZPL for a thermal printer: one ^XA...^XZ label for each accepted row, sized to the stock (^PW, ^LL), the symbol centred, its bars
+ * and frame as ^GB boxes in whole dots and its clear text a ^GF picture, dot for dot as itfcode --png and --zpl draw it. Send the
+ * text to the printer as it is (raw). Throws a RangeError for a setting that cannot be used or a symbol larger than the label.
+ */
+export function zpl(options: ZplOptions): { zpl: string; refused: Refusal[]; labels: { row: number; gtin14: string }[]; blank: number };

@@ -2,6 +2,7 @@
 // module from the form, shows the first sheet as it will print, and saves the PDF.
 import { checkModule, checkRows, customSheet, digitOutline, kMaxLabels, labelPlace, labelSheet, layOutSymbol, sheets } from 'barlab-itf';
 
+import { chosenPrinter, saveZpl, setUpPrinter } from './printer_setting.js';
 import { chooseColumn, describeColumns, firstRowIsData } from './choose_column.js';
 import { gtin13Lookalikes, trimRows } from './row_notes.js';
 import { columnNames, columnRows, pastedRows, readTable } from './read_rows.js';
@@ -142,6 +143,7 @@ function options() {
         firstLabel: Number($('first').value),
         input: document.querySelector('input[name="input"]:checked').value,
         indicator: indicator === '' ? undefined : Number(indicator),
+        printer: chosenPrinter(),
     };
 }
 
@@ -267,7 +269,7 @@ function refresh() {
         if (!(Number.isInteger(o.firstLabel) && o.firstLabel >= 1 && o.firstLabel <= perSheet)) {
             throw new RangeError(say('fieldError', { field: say('firstLabel').replace(/\s*\(.*\)$/, ''), reason: say('firstLabelRange', { most: perSheet, given: $('first').value }) }));
         }
-        const size = checkModule(o.sheet, o.moduleMm);
+        const size = checkModule(o.sheet, o.moduleMm, o);
         $('symbol-size').textContent = say('symbolSize', { w: size.width.toFixed(1), h: size.height.toFixed(1) });
         if (state.table && state.column === null) throw new Error(say('chooseColumn'));
         const checked = checkedRows(o);
@@ -350,8 +352,26 @@ async function openFile() {
     refresh();
 }
 
+// The ZPL of the same rows, for the thermal printer of the resolution chosen.
+function makeZpl() {
+    if (!refresh()) return;
+    const o = options();
+    try {
+        const result = saveZpl(o);
+        if (result.labels.length === 0) {
+            $('error').textContent = say('noCodes');
+            return;
+        }
+        $('summary').textContent = say('zplSaved', { file: result.file, labels: result.labels.length });
+    } catch (error) {
+        $('error').textContent = error.message;
+    }
+}
+
 fillSheets();
+setUpPrinter();
 $('form').addEventListener('submit', makePdf);
+$('make-zpl').addEventListener('click', makeZpl);
 $('form').addEventListener('input', (event) => {
     if (event.target.id === 'codes') {
         // Typing or pasting codes replaces the file's.

@@ -5,6 +5,8 @@ import { checkText, quoted, textProblem } from './checks.js';
 import createItfModule from './itf_wasm.mjs';
 
 const wasm = await createItfModule();
+/** The module itself, for the package's own printing code (src/printer.js); not exported by index.js. */
+export const itfModule = wasm;
 const utf8Encoder = new TextEncoder();
 const utf8Decoder = new TextDecoder();
 

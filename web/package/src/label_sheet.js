@@ -1,23 +1,11 @@
 // Sheets of ITF-14 labels as a PDF: every accepted row gets one label, in order, from the chosen
 // first label on; the symbol is centred in its label at its exact size, the bars and the frame as
 // filled rectangles and the clear text as the OCR-B outlines, all from the encoder's layout.
-import {
-    PDFDocument,
-    appendBezierCurve,
-    closePath,
-    concatTransformationMatrix,
-    drawObject,
-    fill,
-    lineTo,
-    moveTo,
-    popGraphicsState,
-    pushGraphicsState,
-    rectangle,
-    setFillingGrayscaleColor,
-} from 'pdf-lib';
+import { PDFDocument, PDFName, appendBezierCurve, closePath, fill, lineTo, moveTo } from 'pdf-lib';
 
 import { kMaxLabels, kMaxRows, quoted, textProblem } from './checks.js';
 import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
+import { printLayout, printerOf } from './printer.js';
 import { customSheet, sheetById } from './sheets.js';
 
 const kPointsPerMm = 72 / 25.4;
@@ -39,7 +27,12 @@ function resolveSheet(sheet) {
     throw new TypeError('sheet: give the id of a label sheet or its dimensions');
 }
 
-function symbolSize(moduleMm) {
+// The symbol's size in mm: exact, or in the whole dots of a printer with a dpi.
+function symbolSize(moduleMm, printer, gs1Limits) {
+    if (printer.dpi !== 'any') {
+        const p = printLayout(kSizingDigits, moduleMm, printer, gs1Limits);
+        return { width: (p.width * 25.4) / p.dpi, height: (p.height * 25.4) / p.dpi };
+    }
     const layout = layOutSymbol(kSizingDigits, { moduleMm });
     return { width: layout.width * moduleMm, height: layout.height * moduleMm };
 }
@@ -49,10 +42,12 @@ const mm = (value) => value.toFixed(1).replace(/\.0$/, '');
 /**
  * Checks that an ITF-14 at `moduleMm` fits the labels of `sheet`: returns its size in mm, or
  * throws a RangeError that says which modules fit. A module under GS1's minimum is refused
- * unless `gs1Limits` is false.
+ * unless `gs1Limits` is false. With a `printer` that has a dpi, the size is the one printed
+ * there, the module in whole dots.
  */
-export function checkModule(sheet, moduleMm, { gs1Limits = true } = {}) {
+export function checkModule(sheet, moduleMm, { gs1Limits = true, printer } = {}) {
     const s = resolveSheet(sheet);
+    const p = printerOf(printer);
     if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${quoted(gs1Limits)}`);
     const { most } = kModuleRangeMm;
     const least = gs1Limits ? kModuleRangeMm.least : kModuleRangeMm.leastWithoutGs1Limits;
@@ -62,11 +57,11 @@ export function checkModule(sheet, moduleMm, { gs1Limits = true } = {}) {
     if (typeof moduleMm !== 'number' || !(moduleMm >= least && moduleMm <= most)) {
         throw new RangeError(`the module is ${least} to ${most} mm, not ${quoted(moduleMm)}`);
     }
-    const size = symbolSize(moduleMm);
+    const size = symbolSize(moduleMm, p, gs1Limits);
     if (size.width <= s.labelWidth && size.height <= s.labelHeight) return size;
     let largest = 0;
     for (let m = Math.round(most * 1000); m >= Math.round(least * 1000); m -= 1) {
-        const trial = symbolSize(m / 1000);
+        const trial = symbolSize(m / 1000, p, gs1Limits);
         if (trial.width <= s.labelWidth && trial.height <= s.labelHeight) {
             largest = m / 1000;
             break;
@@ -153,25 +148,75 @@ function digitForms(doc) {
     return forms;
 }
 
-function drawLabel(page, digitNames, layout, originMm, pageHeightMm) {
+// A page's content stream written as ASCII bytes into one buffer kept from page to page, so that
+// a sheet of labels makes no text to collect. Numbers get at most five decimals (a 30,000th of a
+// dot at 600 dpi), no trailing zeros.
+class Content {
+    bytes = new Uint8Array(1 << 16);
+    length = 0;
+
+    text(text) {
+        if (this.length + text.length > this.bytes.length) {
+            const grown = new Uint8Array(Math.max(2 * this.bytes.length, this.length + text.length));
+            grown.set(this.bytes.subarray(0, this.length));
+            this.bytes = grown;
+        }
+        for (let i = 0; i < text.length; ++i) this.bytes[this.length++] = text.charCodeAt(i);
+    }
+
+    number(value) {
+        const text = value.toFixed(5);
+        let end = text.length;
+        while (text[end - 1] === '0') end -= 1;
+        if (text[end - 1] === '.') end -= 1;
+        this.text(end === 2 && text.startsWith('-0') ? '0 ' : `${text.slice(0, end)} `);
+    }
+
+    // The bytes so far, and the buffer emptied for the next page.
+    take() {
+        const taken = this.bytes.subarray(0, this.length);
+        this.length = 0;
+        return taken;
+    }
+}
+
+// One label's drawing: the bars and the frame as one filled path of rectangles `[x, y, width,
+// height]` in points, then each digit's form placed with a matrix.
+function labelContent(out, rects, digits, digitNames) {
+    out.text('q 0 g\n');
+    for (const rect of rects) {
+        for (const v of rect) out.number(v);
+        out.text('re\n');
+    }
+    out.text('f\n');
+    for (const { digit, scale, x, y } of digits) {
+        out.text('q ');
+        for (const v of [scale, 0, 0, scale, x, y]) out.number(v);
+        out.text(`cm ${digitNames[digit]} Do Q\n`);
+    }
+    out.text('Q\n');
+}
+
+function drawLabel(out, digitNames, layout, originMm, pageHeightMm) {
     const m = layout.moduleMm;
     const k = kPointsPerMm;
-    const ops = [pushGraphicsState(), setFillingGrayscaleColor(0)];
-    for (const r of [...layout.bars, ...layout.bearers]) {
-        ops.push(rectangle((originMm.x + r.x * m) * k, (pageHeightMm - originMm.y - (r.y + r.height) * m) * k, r.width * m * k, r.height * m * k));
-    }
-    ops.push(fill());
+    const rects = [...layout.bars, ...layout.bearers].map((r) => [(originMm.x + r.x * m) * k, (pageHeightMm - originMm.y - (r.y + r.height) * m) * k, r.width * m * k, r.height * m * k]);
     const scale = layout.digitScale * m * k;
-    for (const d of layout.digits) {
-        ops.push(
-            pushGraphicsState(),
-            concatTransformationMatrix(scale, 0, 0, scale, (originMm.x + d.x * m) * k, (pageHeightMm - originMm.y - d.baseline * m) * k),
-            drawObject(digitNames[d.digit]),
-            popGraphicsState(),
-        );
-    }
-    ops.push(popGraphicsState());
-    page.pushOperators(...ops);
+    const digits = layout.digits.map((d) => ({ digit: d.digit, scale, x: (originMm.x + d.x * m) * k, y: (pageHeightMm - originMm.y - d.baseline * m) * k }));
+    labelContent(out, rects, digits, digitNames);
+}
+
+// A label on the printer's dot grid, its symbol's top left corner at dot `origin` of the page
+// (counted from its top left corner). Each box is drawn a quarter of a dot inside its dots on
+// every edge: a RIP that paints every pixel a fill touches and a renderer that paints every pixel
+// whose centre it covers then both paint exactly its dots.
+function drawPrintedLabel(out, digitNames, p, origin, pageHeightPt) {
+    const k = 72 / p.dpi;
+    const rects = [...p.bars, ...p.bearers].map((b) => [(origin.x + b.left + 0.25) * k, pageHeightPt - (origin.y + b.bottom - 0.25) * k, (b.right - b.left - 0.5) * k, (b.bottom - b.top - 0.5) * k]);
+    const dots = p.dotsPerModule;
+    const scale = p.digitScale * dots * k;
+    const digits = p.digits.map((d) => ({ digit: d.digit, scale, x: (origin.x + d.x * dots) * k, y: pageHeightPt - (origin.y + d.baseline * dots) * k }));
+    labelContent(out, rects, digits, digitNames);
 }
 
 /**
@@ -180,11 +225,14 @@ function drawLabel(page, digitNames, layout, originMm, pageHeightMm) {
  * sheet on. Resolves to `{ pdf, refused, labels, blank, sheets }`: the PDF's bytes, the refused
  * rows `{ row, column, reason }`, the rows labelled `{ row, gtin14 }` in sheet order, the count of
  * blank rows and of sheets. Throws a RangeError for a sheet, module or position that cannot be used;
- * a module under GS1's 0.495 mm is one, unless `gs1Limits` is false.
+ * a module under GS1's 0.495 mm is one, unless `gs1Limits` is false. `printer` ({ dpi,
+ * barReductionDots }, see printerOf) puts every edge on the dot grid of a printer of that dpi
+ * printing the page at 100 %, the module in whole dots; without it the geometry is exact.
  */
-export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels' }) {
+export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels', printer }) {
     const s = resolveSheet(sheet);
-    const size = checkModule(s, moduleMm, { gs1Limits });
+    const p = printerOf(printer);
+    const size = checkModule(s, moduleMm, { gs1Limits, printer: p });
     const perSheet = s.columns * s.rows;
     if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
         throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${quoted(firstLabel)}`);
@@ -198,20 +246,36 @@ export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual
     doc.setTitle(title);
     doc.setProducer('Barlab ITF label sheets');
     doc.setCreator('Barlab ITF label sheets');
-    const forms = digitForms(doc);
-    const pages = [];
+    // The digits' forms as /D0 to /D9, in one resources dictionary that every page shares.
+    const resources = doc.context.register(doc.context.obj({ XObject: Object.fromEntries(digitForms(doc).map((ref, d) => [`D${d}`, ref])) }));
+    const digitNames = Array.from({ length: 10 }, (_, d) => `/D${d}`);
+    // One content stream a page, compressed as soon as the page is full: the labels of the
+    // pages before it are then bytes, not objects.
+    let pages = 0;
+    let current = null;
+    const content = new Content();
+    const finishPage = () => {
+        if (current) current.page.node.set(PDFName.of('Contents'), doc.context.register(doc.context.flateStream(content.take())));
+    };
     labels.forEach(({ gtin14 }, i) => {
         const place = labelPlace(s, firstLabel - 1 + i);
-        while (place.page >= pages.length) {
+        while (place.page >= pages) {
+            finishPage();
             const page = doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
-            pages.push({ page, digitNames: forms.map((ref, d) => page.node.newXObject(`D${d}`, ref)) });
+            page.node.set(PDFName.of('Resources'), resources);
+            current = { page };
+            pages += 1;
         }
-        const layout = layOutSymbol(gtin14, { moduleMm });
         const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + (s.labelHeight - size.height) / 2 };
-        const { page, digitNames } = pages[place.page];
-        drawLabel(page, digitNames, layout, origin, s.pageHeight);
+        if (p.dpi === 'any') {
+            drawLabel(content, digitNames, layOutSymbol(gtin14, { moduleMm }), origin, s.pageHeight);
+        } else {
+            const dot = (mm) => Math.round((mm * p.dpi) / 25.4);
+            drawPrintedLabel(content, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
+        }
     });
-    if (pages.length === 0) doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
+    finishPage();
+    if (pages === 0) doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
     const pdf = await doc.save({ useObjectStreams: true });
-    return { pdf, refused, labels, blank, sheets: Math.max(pages.length, 1) };
+    return { pdf, refused, labels, blank, sheets: Math.max(pages, 1) };
 }
