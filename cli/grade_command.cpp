@@ -75,6 +75,7 @@ std::string Json(const GradeResult& r, const std::string& input) {
         ",\"symbolGrade\":" + Fixed(r.symbolGrade, 2) + ",\"letter\":\"" +
         GradeLetter(r.symbolGrade) + "\",\"gs1Least\":" + Fixed(r.gs1Least, 1) +
         ",\"gs1Pass\":" + (r.gs1Pass ? "true" : "false") +
+        (r.notGtin14.empty() ? std::string() : ",\"notGtin14\":" + JsonString(r.notGtin14)) +
         ",\"indicative\":true,\"worstLine\":" + std::to_string(r.worst + 1) + ",\"lines\":[";
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
         const ScanLine& l = r.lines[i];
@@ -175,11 +176,12 @@ int RunGrade(std::span<const std::string> args) {
                            Fixed(result.apertureMm, 3) + " mm (" +
                            Fixed(result.apertureMm / 0.0254, 1) + " mil" +
                            (aperture ? "" : ", 0.8X") + ")\n" + Table(result);
-        text += "symbol grade " + Fixed(result.symbolGrade, 1) + " (" + letter + "), worst line " +
-                std::to_string(result.worst + 1) + "\nGS1 asks at least " +
-                Fixed(result.gs1Least, 1) + " for an ITF-14 with a module " +
-                (result.gs1Least > 1 ? "under" : "of at least") +
-                " 0.635 mm: " + (result.gs1Pass ? "PASS" : "FAIL") + "\n" + kIndicative;
+        text +=
+            "symbol grade " + Fixed(result.symbolGrade, 1) + " (" + letter + "), worst line " +
+            std::to_string(result.worst + 1) + "\nGS1 asks at least " + Fixed(result.gs1Least, 1) +
+            " for an ITF-14 with a module " + (result.gs1Least > 1 ? "under" : "of at least") +
+            " 0.635 mm, and a GTIN-14 in its digits: " + (result.gs1Pass ? "PASS" : "FAIL") +
+            (result.notGtin14.empty() ? "" : " (" + result.notGtin14 + ")") + "\n" + kIndicative;
         verify_io::Say(stdout, text);
     }
     return result.gs1Pass ? kExitAllEncoded : kExitSomeRefused;

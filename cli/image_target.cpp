@@ -283,6 +283,7 @@ bool ImageTarget::MakesName(const std::string& path) const {
     const std::string name = path.substr(ParentOf(path).size());
     std::string_view last = name;
     while (!last.empty() && IsPathSeparator(last.front())) last.remove_prefix(1);
+    last = platform::StoredName(last);
     return IsImageName(last, extension_, names_) || platform::SameName(last, LockName());
 }
 

@@ -55,6 +55,8 @@ const char kUsageText[] =
     "      --height-mm SIZE height of the bars in mm (ITF-14: at least 31.75)\n"
     "      --bearer         draw the bearer frame around the image's bars (ITF-14: always)\n"
     "      --bearer-mm SIZE the frame this thick, in mm (4.83 on corrugated board)\n"
+    "      --bearer-style frame|bars  the full frame (default), or for labels only its top\n"
+    "                       and bottom bars (at least 2 modules thick for ITF-14)\n"
     "      --text           print the digits under the image's bars (ITF-14: always)\n"
     "      --no-text        no digits under the bars, also for ITF-14\n"
     "      --no-gs1-limits  allow ITF-14 images under GS1's module and bar height\n"
@@ -129,8 +131,8 @@ std::optional<InputEncoding> InputEncodingNamed(std::string_view given) {
 }
 
 std::optional<char> DelimiterNamed(std::string_view given) {
-    // The names work in every shell: cmd.exe keeps quotes in the argument, sh ends the command
-    // at a bare ';'.
+    // The names need no quotes in any shell: cmd.exe keeps single quotes in the argument, sh
+    // and PowerShell end the command at a bare ';'.
     if (given == "," || given == ";" || given == "\t")
         return given[0];
     const std::string name = Lowercase(given);
@@ -241,6 +243,7 @@ constexpr OptionName kOptionNames[] = {
     {"--height-mm", 0, true},
     {"--bearer", 0, false},
     {"--bearer-mm", 0, true},
+    {"--bearer-style", 0, true},
     {"--text", 0, false},
     {"--no-text", 0, false},
     {"--no-gs1-limits", 0, false},
@@ -374,6 +377,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             o.indicator = value[0] - '0';
         } else if (name == "--bearer") {
             o.bearer = true;
+        } else if (name == "--bearer-style") {
+            if (value != "frame" && value != "bars")
+                return fail("--bearer-style takes frame or bars; got " + Quoted(value));
+            o.bearerBarsOnly = value == "bars";
+            o.bearerStyleGiven = true;
         } else if (name == "--text") {
             o.text = true;
         } else if (name == "--no-text") {
@@ -527,15 +535,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         return fail("give DIGITS arguments or --input FILE, not both");
     }
     if (!o.svgPath && !o.pngPath && !o.zplPath) {
-        const char* option = o.bearer           ? "--bearer"
-                             : o.text           ? "--text"
-                             : o.moduleGiven    ? "--x-mm"
-                             : o.barHeightMm    ? "--height-mm"
-                             : o.bearerMm       ? "--bearer-mm"
-                             : o.noText         ? "--no-text"
-                             : o.noGs1Limits    ? "--no-gs1-limits"
-                             : o.barReductionMm ? "--bwr-mm"
-                                                : nullptr;
+        const char* option = o.bearer             ? "--bearer"
+                             : o.text             ? "--text"
+                             : o.moduleGiven      ? "--x-mm"
+                             : o.barHeightMm      ? "--height-mm"
+                             : o.bearerMm         ? "--bearer-mm"
+                             : o.noText           ? "--no-text"
+                             : o.noGs1Limits      ? "--no-gs1-limits"
+                             : o.barReductionMm   ? "--bwr-mm"
+                             : o.bearerStyleGiven ? "--bearer-style"
+                                                  : nullptr;
         if (option)
             return fail(std::string(option) +
                         " is for the image: add --svg PATH, --png PATH or --zpl PATH");

@@ -53,6 +53,8 @@ struct Options {
     bool moduleGiven = false;           // --x-mm, else the mode's default
     std::optional<double> barHeightMm;  // --height-mm
     bool bearer = false;
+    bool bearerBarsOnly = false;  // --bearer-style bars
+    bool bearerStyleGiven = false;
     std::optional<double> bearerMm;  // --bearer-mm (the frame is then drawn)
     bool text = false;
     bool noText = false;

@@ -96,8 +96,12 @@ std::string ReadStart(const std::string& path, std::size_t most);
 // false elsewhere.
 bool NamesDevice(std::string_view path);
 
-// Whether two names of files not yet there name the same file (case-blind on Windows).
+// Whether two names of files not yet there name the same file (on Windows case-blind, and with
+// the trailing dots and spaces that Windows drops from a name left out).
 bool SameName(std::string_view a, std::string_view b);
+// A file's name as the system stores it: on Windows without trailing dots and spaces ("x.svg."
+// is "x.svg"); elsewhere as it is.
+std::string_view StoredName(std::string_view name);
 
 unsigned long ProcessId();
 std::string HostName();

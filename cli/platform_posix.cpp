@@ -214,6 +214,8 @@ bool NamesDevice(std::string_view) { return false; }
 
 bool SameName(std::string_view a, std::string_view b) { return a == b; }
 
+std::string_view StoredName(std::string_view name) { return name; }
+
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 std::string HostName() {

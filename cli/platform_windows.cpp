@@ -289,8 +289,15 @@ bool NamesDevice(std::string_view path) {
     return false;
 }
 
+std::string_view StoredName(std::string_view name) {
+    if (name.find_first_not_of('.') == std::string_view::npos)
+        return name;  // "." and ".." are folders
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    return name;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
-    const std::wstring wa = Widen(a), wb = Widen(b);
+    const std::wstring wa = Widen(StoredName(a)), wb = Widen(StoredName(b));
     return CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
                                 static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
 }

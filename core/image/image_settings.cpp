@@ -69,12 +69,20 @@ ImageSettings ResolveImageSettings(const ImageRequest& o) {
                     Mm(itf::kGs1Itf14MinBarHeightMm) +
                     " for ITF-14 bars: give more, or add --no-gs1-limits to draw it anyway");
     }
+    if (limits && o.bearerBarsOnly && o.bearerMm && *o.bearerMm < 2 * moduleMm - 1e-9) {
+        return fail("--bearer-mm " + Value(*o.bearerMm) + " is under 2 modules (" +
+                    Mm(2 * moduleMm) +
+                    "), GS1's least for bearer bars: give more, or add --no-gs1-limits");
+    }
+    if (!gs1 && o.bearerStyleGiven && !o.bearer && !o.bearerMm)
+        return fail("--bearer-style is for the bearer: add --bearer (an ITF-14 always has one)");
 
     // The frame, the text and the quiet zones at a module; lengths given in mm come after.
     const auto styleAt = [&](double mm) {
         itf::SymbolStyle style = gs1 ? itf::Itf14Style(mm) : itf::SymbolStyle{};
         style.moduleMm = mm;
         style.bearer = style.bearer || o.bearer || o.bearerMm.has_value();
+        style.bearerBarsOnly = o.bearerBarsOnly;
         style.text = (style.text || o.text) && !o.noText;
         return style;
     };

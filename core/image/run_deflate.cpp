@@ -493,7 +493,7 @@ void RunDeflate::FlushBlock(bool last) {
     // Each symbol's bits as one piece: a literal's code, or a length's code, its extra bits and
     // the distance's code together (at most 15 + 5 + 5 bits, so that with fewer than 32 bits
     // waiting they fit in 64).
-    std::array<std::uint64_t, 256 + kMaxMatch + 1> pieces;
+    std::array<std::uint64_t, 256 + kMaxMatch + 1> pieces{};
     for (int c = 0; c < kLiterals; ++c)
         pieces[static_cast<std::size_t>(c)] =
             literal.code[c] | static_cast<std::uint64_t>(literal.len[c]) << 48;
@@ -501,6 +501,9 @@ void RunDeflate::FlushBlock(bool last) {
         const int code = lengthTables.code[static_cast<std::size_t>(length - kMinMatch)];
         const int extraBits = kExtraLengthBits[static_cast<std::size_t>(code)];
         const int codeBits = literal.len[kLiterals + 1 + code];
+        // A length without a code in this block (0, or the guard past the last code) never comes.
+        if (codeBits == 0 || codeBits > kMaxBits)
+            continue;
         const std::uint64_t extra = static_cast<std::uint64_t>(
             length - kMinMatch - lengthTables.base[static_cast<std::size_t>(code)]);
         const std::uint64_t bits = literal.code[kLiterals + 1 + code] | extra << codeBits |

@@ -73,9 +73,11 @@ SymbolLayout LayOutSymbol(std::string_view digits, const SymbolStyle& style) {
         layout.bearers = {
             {0, 0, layout.width, frame},
             {0, barsBottom, layout.width, frame},
-            {0, frame, frame, barHeight},
-            {layout.width - frame, frame, frame, barHeight},
         };
+        if (!style.bearerBarsOnly) {
+            layout.bearers.push_back({0, frame, frame, barHeight});
+            layout.bearers.push_back({layout.width - frame, frame, frame, barHeight});
+        }
     }
 
     // The digits are kTextDigitModules tall, unless they would be wider than the symbol: then

@@ -20,6 +20,9 @@ struct SymbolStyle {
     // The bearer frame around the bars and their quiet zones, and its thickness on all four sides.
     bool bearer = false;
     double bearerModules = kBearerModules;
+    // Only the top and bottom bearer bars, no sides: what GS1 allows on labels (the full frame is
+    // for printing plates). The symbol keeps its size; the sides are light.
+    bool bearerBarsOnly = false;
     // The digits under the bars as OCR-B outlines (core/image/ocrb_digits.h).
     bool text = false;
     // Taken off the width of every bar, half at each edge, to make up for the ink's spread; the
@@ -50,7 +53,7 @@ struct SymbolLayout {
     double width = 0;
     double height = 0;
     std::vector<LayoutRect> bars;     // from left to right
-    std::vector<LayoutRect> bearers;  // top, bottom, left, right; none without the frame
+    std::vector<LayoutRect> bearers;  // top, bottom, left, right (not with bars only); none without
     std::vector<LayoutDigit> digits;  // the clear text, from left to right; none without it
     double digitScale = 0;            // modules per font unit of the outlines
     // The band the clear text's ink lies in (none without it): from the top of the digits,

@@ -106,11 +106,11 @@ DesignFigures FiguresOfImage(const FoundSymbol& s, double dpi) {
     f.dotsPerModule = module;
     f.moduleMm = module * mmPerDot;
     f.ratio = s.WideNarrowRatio();
-    f.quietLeftModules = s.quietLeft / module;
-    f.quietRightModules = s.quietRight / module;
-    f.quietLeftAtEdge = s.quietLeftAtEdge;
-    f.quietRightAtEdge = s.quietRightAtEdge;
-    f.barHeightMm = (s.barBottom - s.barTop) * mmPerDot;
+    f.quietLeftModules = s.quietLeftEveryRow / module;
+    f.quietRightModules = s.quietRightEveryRow / module;
+    f.quietLeftAtEdge = s.quietLeftAtEdge && s.quietLeftEveryRow == s.quietLeft;
+    f.quietRightAtEdge = s.quietRightAtEdge && s.quietRightEveryRow == s.quietRight;
+    f.barHeightMm = (s.shortestBarBottom - s.shortestBarTop) * mmPerDot;
     if (s.bearerTop > 0 && s.bearerBottom > 0) {
         const bool frame = s.bearerLeft > 0 && s.bearerRight > 0;
         f.bearer = frame ? DesignFigures::Bearer::kFrame : DesignFigures::Bearer::kBars;

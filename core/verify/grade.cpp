@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gtin.h"
 #include "symbol_finder.h"
 
 namespace itf::verify {
@@ -214,7 +215,13 @@ GradeResult GradeSymbol(const GreyImage& image, double dpi, const GradeOptions& 
     }
     result.symbolGrade = sum / n;
     result.gs1Least = result.moduleMm < kGs1SmallModuleMm ? 1.5 : 0.5;
-    result.gs1Pass = result.symbolGrade >= result.gs1Least - 1e-9;
+    if (s.digits.size() != itfcode::kGtin14Digits) {
+        result.notGtin14 = std::to_string(s.digits.size()) + " digits, not the 14 of a GTIN-14";
+    } else if (const itfcode::Gtin14Result gtin = itfcode::Gtin14(s.digits, std::nullopt);
+               gtin.gtin14.empty()) {
+        result.notGtin14 = gtin.refusal.reason;
+    }
+    result.gs1Pass = result.symbolGrade >= result.gs1Least - 1e-9 && result.notGtin14.empty();
     return result;
 }
 

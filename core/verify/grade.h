@@ -47,7 +47,9 @@ struct GradeResult {
     double symbolGrade = 0;
     // GS1's least grade for ITF-14: 1.5 under a module of 0.635 mm, 0.5 from it.
     double gs1Least = 0;
-    bool gs1Pass = false;
+    // Why the digits are not an ITF-14's (not 14 digits, a wrong check digit); empty when they are.
+    std::string notGtin14;
+    bool gs1Pass = false;  // the grade reaches gs1Least, and the digits are a GTIN-14
 };
 
 GradeResult GradeSymbol(const GreyImage& image, double dpi, const GradeOptions& options);

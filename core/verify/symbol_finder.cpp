@@ -167,39 +167,39 @@ bool MeasureRow(const GreyImage& image, int y, FoundSymbol& s) {
 // The rules hold over the whole height of the bars, not only on the row measured: the shortest
 // bar is the bars' height, and the nearest mark beside the bars on any of their rows ends a quiet
 // zone. Pixels next to an edge are left out, as a blurred edge darkens them.
-void NarrowToEveryRow(const GreyImage& image, int barTop, int barBottom, FoundSymbol& s) {
+void MeasureEveryRow(const GreyImage& image, FoundSymbol& s) {
     const double t = s.threshold;
-    int shortestTop = barTop, shortestBottom = barBottom;
+    int top = s.barTop, bottom = s.barBottom;
     double x = s.left;
     for (std::size_t i = 0; i < s.widths.size(); x += s.widths[i], ++i) {
         if (i % 2 != 0)
             continue;
         const int cx = std::clamp(static_cast<int>(x + s.widths[i] / 2), 0, image.width - 1);
-        shortestTop = std::max(shortestTop, RunEnd(image, cx, s.row, -1, true, t) + 1);
-        shortestBottom = std::min(shortestBottom, RunEnd(image, cx, s.row, 1, true, t));
+        top = std::max(top, RunEnd(image, cx, s.row, -1, true, t) + 1);
+        bottom = std::min(bottom, RunEnd(image, cx, s.row, 1, true, t));
     }
+    s.shortestBarTop = top;
+    s.shortestBarBottom = std::max(top, bottom);
     double leftEnd = s.left - s.quietLeft, rightEnd = s.right + s.quietRight;
-    for (int y = std::max(0, barTop); y < std::min(image.height, barBottom); ++y) {
+    s.quietLeftEveryRow = s.quietLeft;
+    s.quietRightEveryRow = s.quietRight;
+    for (int y = std::max(0, s.barTop); y < std::min(image.height, s.barBottom); ++y) {
         for (int px = static_cast<int>(std::floor(s.left - 1.5)); px > leftEnd && px >= 0; --px) {
             if (Dark(image, px, y, t)) {
-                s.quietLeft = s.left - (px + 1);
-                s.quietLeftAtEdge = false;
                 leftEnd = px;
+                s.quietLeftEveryRow = s.left - (px + 1);
                 break;
             }
         }
         for (int px = static_cast<int>(std::ceil(s.right + 0.5));
              px + 1 < rightEnd && px < image.width; ++px) {
             if (Dark(image, px, y, t)) {
-                s.quietRight = px - s.right;
-                s.quietRightAtEdge = false;
                 rightEnd = px + 1;
+                s.quietRightEveryRow = px - s.right;
                 break;
             }
         }
     }
-    s.barTop = shortestTop;
-    s.barBottom = std::max(shortestTop, shortestBottom);
 }
 
 }  // namespace
@@ -308,7 +308,7 @@ FoundSymbol FindSymbol(const GreyImage& image) {
     };
     s.bearerLeft = side(s.left - s.quietLeft - s.bearerLeft / 2, s.bearerLeft);
     s.bearerRight = side(s.right + s.quietRight + s.bearerRight / 2, s.bearerRight);
-    NarrowToEveryRow(image, barTop, barBottom, s);
+    MeasureEveryRow(image, s);
 
     // The clear text: marks within 20 modules under the bars (and their bearer) or over them.
     const double module = s.ModulePixels();

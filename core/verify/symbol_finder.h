@@ -27,6 +27,10 @@ struct FoundSymbol {
     double quietLeft = 0, quietRight = 0;
     bool quietLeftAtEdge = false, quietRightAtEdge = false;
     int barTop = 0, barBottom = 0;  // rows: the bars' first, and the one after their last
+    // The same over every row of the bars, as GS1's rules hold them: the rows of the shortest
+    // bar, and the light beside the bars up to the nearest mark on any of their rows.
+    int shortestBarTop = 0, shortestBarBottom = 0;
+    double quietLeftEveryRow = 0, quietRightEveryRow = 0;
     // Bearer thicknesses in pixels, 0 where there is none.
     double bearerTop = 0, bearerBottom = 0, bearerLeft = 0, bearerRight = 0;
     bool text = false;  // dark marks under or over the bars, where the clear text goes

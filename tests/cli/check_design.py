@@ -211,6 +211,22 @@ def check_flaws_off_the_middle(program, work):
                "  %s is %s to %s" % (figure, least, most), got)
 
 
+def check_json_of_any_name(program, work):
+    """--json is UTF-8 JSON whatever bytes the file's name holds (a quote, a line end, not UTF-8)."""
+    if program.wine:
+        return  # Windows names are Unicode: there are no such bytes
+    name = os.path.join(work.encode(), b'we\xffird"\n.png')
+    shutil.copy(os.path.join(work, "flawless.png"), name)
+    r = program.run(["check", "--json", name], work)
+    try:
+        result = json.loads(r.stdout.decode("utf-8"))
+    except ValueError as error:
+        result = error
+    expect(isinstance(result, dict) and result["input"].endswith('we\ufffdird"\n.png')
+           and result["pass"] and r.returncode == 0,
+           "--json of a name that is not UTF-8 is UTF-8 JSON", result)
+
+
 def check_png_kinds(program, work):
     name = draw(program, work, "kinds.png", ["--dpi", "300", "--depth", "8"])
     base = Image.open(name)
@@ -376,6 +392,7 @@ def main():
         check_fonts(program, work)
         check_own_images(program, work)
         check_flaws_off_the_middle(program, work)
+        check_json_of_any_name(program, work)
         check_png_kinds(program, work)
         check_hostile(program, work)
         check_usage(program, work)

@@ -14,6 +14,7 @@ Usage: check_grade.py [--runner WINE] PROGRAM [--table]
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -77,6 +78,41 @@ def check_clean(program, work):
                    and r["digits"] == GTIN14 and r["gs1Pass"] and len(r["lines"]) == 10,
                    "our image at %d dpi %s grades 4.0 (A)" % (dpi, " ".join(extra)),
                    r.get("symbolGrade", r))
+
+
+def check_digits_not_a_gtin14(program, work):
+    """A clean print grades A but fails GS1 when its digits are not an ITF-14's GTIN-14."""
+    cases = [
+        ("04006381333932", "check digit '2' of the GTIN-14 is wrong, expected '1'"),
+        ("123456", "6 digits, not the 14 of a GTIN-14"),
+    ]
+    for code, why in cases:
+        name = "not-gtin-%s.png" % code
+        r = program.run(["--png", name, "--bearer", "--text", "--x-mm", "0.5", "--dpi", "300",
+                         "--depth", "8", "--height-mm", "32", code], work)
+        assert r.returncode == 0, r.stderr
+        status, result = program.grade(name, work)
+        expect(status == 1 and result.get("symbolGrade") == 4.0 and result["digits"] == code
+               and not result["gs1Pass"] and result.get("notGtin14") == why,
+               "%s grades 4.0 and fails GS1: %s" % (code, why), result)
+        text = program.run(["grade", name], work).stdout.decode()
+        expect("and a GTIN-14 in its digits: FAIL (%s)" % why in text,
+               "  the text verdict names why", text[-400:])
+
+
+def check_json_of_any_name(program, work):
+    """--json is UTF-8 JSON whatever bytes the file's name holds."""
+    if len(program.command) > 1:
+        return  # under Wine: Windows names are Unicode
+    name = os.path.join(work.encode(), b"scan\xff.png")
+    shutil.copy(draw(program, work, "any-name.png", 300), name)
+    r = program.run(["grade", "--json", name], work)
+    try:
+        result = json.loads(r.stdout.decode("utf-8"))
+    except ValueError as error:
+        result = error
+    expect(isinstance(result, dict) and result["input"].endswith("scan\ufffd.png")
+           and result["gs1Pass"], "--json of a name that is not UTF-8 is UTF-8 JSON", result)
 
 
 def base_pixels(program, work, dpi=300):
@@ -220,6 +256,8 @@ def main():
     program = Program(args.program, args.runner)
     with tempfile.TemporaryDirectory() as work:
         check_clean(program, work)
+        check_digits_not_a_gtin14(program, work)
+        check_json_of_any_name(program, work)
         check_known_values(program, work)
         check_degradation(program, work, args.table)
         check_report_and_usage(program, work)

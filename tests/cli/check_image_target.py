@@ -290,6 +290,14 @@ CASES = {
         {}, ["--svg", LONG + "/", "12", "34"], b"",
         {"stdout": "É-Ê\nÉCÊ\n", "stderr": "", "status": 0},
         {LONG + "/000001.svg": "svg", LONG + "/000002.svg": "svg"}),
+    # Windows drops a name's trailing dots and spaces: "x.svg " is x.svg.
+    "one file named with and without a trailing space": (
+        {}, ["--svg", "x.svg ", "--png", "x.svg", "12"], b"",
+        usage(SAME_FILE % ("--png 'x.svg'", "--svg 'x.svg '")), {"x.svg": None}, "windows"),
+    "an image of the folder named with a trailing dot": (
+        {}, ["--svg", "e/", "--png", "e/000001.svg.", "12"], b"",
+        usage("--png 'e/000001.svg.' %s --svg 'e/' %s" % (MADE_THERE, OWN_FILE)), {"e": None},
+        "windows"),
     "a device name as the one image file": (
         {}, ["--svg", "NUL", "12"], b"", usage("--svg 'NUL' " + DEVICE), {}, "windows"),
     "a device name with an extension": (

@@ -165,6 +165,18 @@ CASES = {
         "--bwr-mm for the SVG)")),
     "--bwr with --bwr-mm": (["--png", "a.png", "--bwr", "1", "--bwr-mm", "0.1", "12"], b"", usage(
         "--bwr and --bwr-mm do not go together: give the reduction in dots or in mm")),
+    "--bearer-style not a style": (["--png", "a.png", "--bearer-style", "top", "12"], b"", usage(
+        "--bearer-style takes frame or bars; got 'top'")),
+    "--bearer-style without an image": (["--bearer-style", "bars", "12"], b"", usage(
+        "--bearer-style is for the image: add --svg PATH, --png PATH or --zpl PATH")),
+    "--bearer-style without a bearer": (["--svg", "a.svg", "--bearer-style", "bars", "12"], b"",
+                                        usage("--bearer-style is for the bearer: add --bearer (an "
+                                              "ITF-14 always has one)")),
+    "bearer bars under 2 modules": (
+        ["--gtin", "--png", "a.png", "--bearer-style", "bars", "--bearer-mm", "0.5",
+         "4006381333931"], b"", usage(
+            "--bearer-mm 0.5 is under 2 modules (0.99 mm), GS1's least for bearer bars: give more, "
+            "or add --no-gs1-limits")),
     "--zpl without --dpi": (["--zpl", "a.zpl", "12"], b"", usage(
         "--zpl needs --dpi 203, 300 or 600: the printer's own resolution, as the label is drawn "
         "in its dots")),

@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(o.moduleMm >= itfcode::kMinModuleMm && o.moduleMm <= itfcode::kMaxModuleMm)) {
         Fail("a module size out of range taken");
     }
-    if (!o.svgPath && !o.pngPath && (o.barHeightMm || o.bearerMm || o.barReductionMm))
+    if (!o.svgPath && !o.pngPath && !o.zplPath && (o.barHeightMm || o.bearerMm || o.barReductionMm))
         Fail("an image size without an image");
-    if (o.svgPath || o.pngPath) {
+    if (o.svgPath || o.pngPath || o.zplPath) {
         // Options taken give styles that draw, and the ITF-14 ones GS1's sizes unless lifted.
         const itfcode::ImageSettings& images = parsed.images;
         const bool gs1 = itfcode::IsGs1Mode(o.mode) && !o.noGs1Limits;
@@ -77,8 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("an SVG style that draws nothing");
         if (gs1 && !meetsGs1(images.svg))
             Fail("an ITF-14 SVG under GS1's sizes");
-        if (o.pngPath.has_value() != images.png.has_value())
-            Fail("PNG settings without --png, or none with it");
+        // The ZPL label is drawn in the printer's dots as the PNG is: it has the PNG's settings.
+        if ((o.pngPath || o.zplPath) != images.png.has_value())
+            Fail("dot settings without --png or --zpl, or none with them");
+        if (o.zplPath.has_value() != images.zpl.has_value())
+            Fail("ZPL settings without --zpl, or none with it");
+        if (images.zpl && (images.zpl->dotsPerModule != images.png->dotsPerModule ||
+                           images.zpl->barReductionDots != images.png->barReductionDots)) {
+            Fail("a ZPL label in other dots than the PNG's");
+        }
         if (images.png) {
             const itfcode::PngSettings& png = *images.png;
             if (png.dotsPerModule < 1 || png.barReductionDots < 0 ||

@@ -221,7 +221,7 @@ class LabelPage(unittest.TestCase):
                              sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
         # A printer of 203 dpi with a reduction of 1 dot, and the ZPL of the same rows.
         jobs.append(dict(name="printer", text="\n".join(cls.rows[:20]), sheet="avery-l7165",
-                         lang="en", printer=dict(dpi=203, bwr=1, stock="4x2in"),
+                         lang="en", printer=dict(dpi=203, bwr=1, stock="4x2in", bearer="bars"),
                          pdf=str(OUT / "printer.pdf"), zpl=str(OUT / "printer.zpl")))
         cls.add_column_jobs(jobs)
         cls.add_row_note_jobs(jobs)
@@ -263,6 +263,15 @@ class LabelPage(unittest.TestCase):
                              pdf=str(OUT / f"ask-{name}.pdf")))
             jobs.append(dict(name=f"chosen-{name}", file=str(path), column=carton, sheet="avery-l7165",
                              lang="fr", pdf=str(OUT / f"chosen-{name}.pdf")))
+        # Files as Excel saves them: Windows-1252 on a French Windows, the carton's GTIN-14s spoilt
+        # (a number in exponent form, a text mark) beside the unit's GTIN-13s kept as text.
+        for name, spoilt in [("excel-exponent.csv", lambda c: f"{c[0]},{c[1:6]}E+13"),
+                             ("excel-marked.csv", lambda c: f"'{c}")]:
+            path = OUT / name
+            lines = ["Article;EAN unité;GTIN carton;Quantité"]
+            lines += [f"Boîte {i + 1};{u};{spoilt(c)};{i + 1},5" for i, (u, c) in enumerate(zip(units, cartons))]
+            path.write_bytes("\r\n".join(lines).encode("cp1252") + b"\r\n")
+            jobs.append(dict(name=name, file=str(path), sheet="avery-l7165", lang="en", pdf=str(OUT / f"{name}.pdf")))
         # No header, and a note that speaks of codes beside the codes.
         path = OUT / "no-header.csv"
         path.write_text("".join(f"Box {i + 1};{u};Note: code on the side\n" for i, u in enumerate(units)))
@@ -379,7 +388,7 @@ class LabelPage(unittest.TestCase):
         result = self.results["printer"]
         wanted = [e for e in self.expected[:20] if e is not None]
         self.assertEqual(result["error"], "")
-        self.assertEqual(result["remembered"], ["203", "1", "4x2in"])
+        self.assertEqual(result["remembered"], ["203", "1", "bars", "4x2in"])
         # Every label's bars are 4 dots less 1, its spaces 4 dots plus 1, at 203 dpi.
         with tempfile.TemporaryDirectory() as tmp:
             subprocess.run(["pdftoppm", "-r", "203", "-aa", "no", "-aaVector", "no", "-gray", "-png",
@@ -402,6 +411,8 @@ class LabelPage(unittest.TestCase):
         zpl = Path(result["zpl"]).read_text()
         self.assertEqual(zpl.count("^XA"), len(wanted))
         self.assertEqual(zpl.count("^PW812\n^LL406\n"), len(wanted))
+        # Bearer bars only: start, 35 bars of 7 pairs, stop, then the top and bottom bars.
+        self.assertEqual(zpl.count("^GB"), len(wanted) * (2 + 35 + 2 + 2))
         self.assertIn("itf14-labels-203dpi.zpl", result["zplSummary"])
 
     def test_module_too_large_names_the_sizes_that_fit(self):
@@ -463,7 +474,8 @@ class LabelPage(unittest.TestCase):
     def test_usable_with_the_keyboard_alone(self):
         order = self.results["keyboard"]["tabOrder"]
         self.assertEqual(order, ["lang-fr", "lang-en", "codes", "file", "input-gtin", "indicator",
-                                 "sheet", "first", "module", "dpi", "bwr", "stock", "make"])
+                                 "sheet", "first", "module", "dpi", "bwr", "bearer-style", "stock",
+                                 "make"])
         self.assertEqual(self.results["keyboard"]["language"], "fr")
 
     def test_french_and_english(self):
@@ -500,6 +512,22 @@ class LabelPage(unittest.TestCase):
                                  f"Colonne « {carton} ». Premières lignes : "
                                  + "; ".join(f"ligne {i + 2} : {c} → {c}" for i, c in enumerate(cartons)) + ".")
                 self.assertEqual(self.labels_read(chosen, 4), [*cartons, None])
+
+    def test_a_carton_column_spoilt_by_excel_is_still_asked_for(self):
+        # Its codes are no digits now, but it is the carton's column: taking the unit's column as
+        # the only one that holds codes would label every carton with the unit's GTIN.
+        units, cartons = self.carton_rows()
+        for name, shown in [("excel-exponent.csv", lambda c: f"{c[0]},{c[1:6]}E+13"), ("excel-marked.csv", lambda c: f"'{c}")]:
+            with self.subTest(file=name):
+                result = self.results[name]
+                opened = result["opened"]
+                self.assertIsNone(opened["column"])
+                self.assertIsNone(result["pdf"])
+                # The headers as written, read from Windows-1252.
+                self.assertEqual(result["columns"], ["Article", "EAN unité", "GTIN carton", "Quantité"])
+                self.assertEqual([c[0] for c in opened["candidates"]], ["GTIN carton", "EAN unité"])
+                self.assertEqual(opened["candidates"][0][1], ", ".join(shown(c) for c in cartons))
+                self.assertEqual(opened["candidates"][1][1], ", ".join(units))
 
     def test_a_single_column_of_codes_is_taken_and_said(self):
         units, _ = self.carton_rows()

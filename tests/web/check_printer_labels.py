@@ -9,6 +9,7 @@ them, zpl-renderer-js renders the ZPL).
   less the reduction and every narrow space the module plus it, in whole dots.
 - Every label reads with zbar and zxing-cpp as its GTIN-14, also after an ink spread of 0.2
   module (every dark run grown by a tenth of a module at each edge, as the font tests simulate).
+- The same with the bearer bars only (no sides to the frame), at one resolution.
 - Each ZPL label, rendered at the printer's dots a millimetre, is itfcode's PNG dot for dot, clear
   text included, and reads with both decoders; itfcode --zpl writes the same bytes as zpl().
 
@@ -114,11 +115,12 @@ class PrinterLabels(unittest.TestCase):
     def png(self, case, gtin14):
         """The symbol of itfcode's 1-bit PNG of `gtin14` at the case's dpi and reduction, as dark
         dots, cut to its ink as symbol_of cuts a label."""
-        key = (case["dpi"], case["barReductionDots"], gtin14)
+        key = (case["dpi"], case["barReductionDots"], case["bearerStyle"], gtin14)
         if key not in self.pngs:
-            file = OUT / ("itfcode-%d-%d-%s.png" % key)
+            file = OUT / ("itfcode-%d-%d-%s-%s.png" % key)
             subprocess.run([str(ITFCODE), "--itf14", "--png", str(file), "--dpi", str(case["dpi"]),
-                            "--bwr", str(case["barReductionDots"]), gtin14],
+                            "--bwr", str(case["barReductionDots"]),
+                            "--bearer-style", case["bearerStyle"], gtin14],
                            check=True, capture_output=True)
             with Image.open(file) as image:
                 self.pngs[key] = symbol_of(numpy.asarray(image.convert("L")) < 128)
@@ -205,6 +207,7 @@ class PrinterLabels(unittest.TestCase):
                 gtins = [label["gtin14"] for label in case["labels"]]
                 subprocess.run([str(ITFCODE), "--itf14", "--zpl", str(out), "--dpi", str(case["dpi"]),
                                 "--bwr", str(case["barReductionDots"]), "--label-size", case["stock"],
+                                "--bearer-style", case["bearerStyle"],
                                 *gtins], check=True, capture_output=True)
                 self.assertEqual(out.read_text(), Path(case["zplFile"]).read_text())
 

@@ -30,7 +30,7 @@ endif()
 file(WRITE ${WORK}/use.ts [=[
 import { RefusedError, encode, encodeLine, kMaxLabels, labelSheet, layOutSymbol, sheets, zpl, type LineResult } from 'barlab-itf';
 const most: number = kMaxLabels;
-const thermal: string = zpl({ gtins: ['4006381333931'], printer: { dpi: 203, barReductionDots: 1 }, stock: '4x2in' }).zpl;
+const thermal: string = zpl({ gtins: ['4006381333931'], printer: { dpi: 203, barReductionDots: 1 }, stock: '4x2in', bearerStyle: 'bars' }).zpl;
 const code: string = encode('1234567', { check: true });
 const line: LineResult = encodeLine('12a4');
 if (line.status === 'refused') { const column: number = line.column; console.log(column); }

@@ -22,16 +22,17 @@ const bodies = Array.from({ length: 8 }, () => Array.from({ length: 13 }, () => 
 const kSheet = 'avery-l7165';
 const kStock = '4x6in';
 const cases = [];
-for (const [dpi, barReductionDots] of [[203, 0], [203, 1], [300, 0], [300, 2], [600, 0], [600, 3]]) {
+// The bearer bars only at one resolution: the sides of the frame go, the rest stays.
+for (const [dpi, barReductionDots, bearerStyle = 'frame'] of [[203, 0], [203, 1], [300, 0], [300, 2], [600, 0], [600, 3], [300, 1, 'bars']]) {
     const printer = { dpi, barReductionDots };
-    const name = `${dpi}dpi-bwr${barReductionDots}`;
-    const sheet = await pkg.labelSheet({ gtins: bodies, input: 'itf14', sheet: kSheet, printer });
+    const name = `${dpi}dpi-bwr${barReductionDots}-${bearerStyle}`;
+    const sheet = await pkg.labelSheet({ gtins: bodies, input: 'itf14', sheet: kSheet, printer, bearerStyle });
     const sheetFile = path.join(folder, `${name}.pdf`);
     fs.writeFileSync(sheetFile, sheet.pdf);
     const s = pkg.sheets.find((entry) => entry.id === kSheet);
     const labels = sheet.labels.map(({ gtin14 }, i) => ({ gtin14, ...pkg.labelPlace(s, i), width: s.labelWidth, height: s.labelHeight }));
 
-    const { zpl } = pkg.zpl({ gtins: bodies, input: 'itf14', stock: kStock, printer });
+    const { zpl } = pkg.zpl({ gtins: bodies, input: 'itf14', stock: kStock, printer, bearerStyle });
     const zplFile = path.join(folder, `${name}.zpl`);
     fs.writeFileSync(zplFile, zpl);
     const stock = pkg.labelStocks.find((entry) => entry.id === kStock);
@@ -41,6 +42,6 @@ for (const [dpi, barReductionDots] of [[203, 0], [203, 1], [300, 0], [300, 2], [
         fs.writeFileSync(file, Buffer.from(png, 'base64'));
         return file;
     });
-    cases.push({ name, dpi, barReductionDots, sheetFile, labels, zplFile, stock: kStock, renders });
+    cases.push({ name, dpi, barReductionDots, bearerStyle, sheetFile, labels, zplFile, stock: kStock, renders });
 }
 fs.writeFileSync(path.join(folder, 'cases.json'), JSON.stringify(cases, null, 1));

@@ -448,6 +448,37 @@ describe('sizes', () => {
         assert.deepEqual([labels.length, blank], [itf.kMaxLabels, 2]);
     });
 
+    it('refuse an option that is no number, text or object in words of their own, never converting it', async () => {
+        // A value whose conversion throws or says something: none of it may be used.
+        const converts = { valueOf() { throw new Error('converted'); }, toString() { throw new Error('converted'); } };
+        const gtins = ['4006381333931'];
+        const calls = [
+            ['module a Symbol', () => itf.checkModule('avery-l7165', Symbol('m')), /^the module is 0\.495 to 1\.016 mm, not a symbol$/],
+            ['module an object', () => itf.checkModule('avery-l7165', converts), /^the module is 0\.495 to 1\.016 mm, not an object$/],
+            ['module a text', () => itf.checkModule('avery-l7165', '0.3'), /^the module is 0\.495 to 1\.016 mm, not "0\.3"$/],
+            ['checkModule options null', () => itf.checkModule('avery-l7165', 0.5, null), /^the options: an object of options, not null$/],
+            ['checkRows options null', () => itf.checkRows(gtins, null), /^the options: an object of options, not null$/],
+            ['layOutSymbol options null', () => itf.layOutSymbol('12', null), /^the options: an object of options, not null$/],
+            ['zpl without options', () => itf.zpl(), /^zpl: an object of options, not undefined$/],
+            ['zpl module a Symbol', () => itf.zpl({ gtins, printer: { dpi: 203 }, moduleMm: Symbol('m') }), /not a symbol$/],
+            ['printer a bigint', () => itf.checkModule('avery-l7165', 0.5, { printer: 1n }), /^printer: an object \{ dpi, barReductionDots \}, not 1n$/],
+            ['printer dpi a Symbol', () => itf.checkModule('avery-l7165', 0.5, { printer: { dpi: Symbol('d') } }), /^printer\.dpi: 203, 300, 600 or 'any', not a symbol$/],
+            ['printer dpi long', () => itf.checkModule('avery-l7165', 0.5, { printer: { dpi: 'x'.repeat(5e7) } }), /"x{40}"… \(50000000 characters\)$/],
+        ];
+        for (const [name, call, message] of calls) {
+            assert.throws(call, (e) => (e instanceof TypeError || e instanceof RangeError) && message.test(e.message), name);
+        }
+        const rejects = [
+            ['labelSheet without options', () => itf.labelSheet(), /^labelSheet: an object of options, not undefined$/],
+            ['title a Symbol', () => itf.labelSheet({ gtins, sheet: 'avery-l7165', title: Symbol('t') }), /^title: a text, not a symbol$/],
+            ['title a number', () => itf.labelSheet({ gtins, sheet: 'avery-l7165', title: 5 }), /^title: a text, not 5$/],
+            ['module an object', () => itf.labelSheet({ gtins, sheet: 'avery-l7165', moduleMm: converts }), /not an object$/],
+        ];
+        for (const [name, call, message] of rejects) {
+            await assert.rejects(call, (e) => (e instanceof TypeError || e instanceof RangeError) && message.test(e.message), name);
+        }
+    });
+
     it('quote a short prefix of a long bad value in a message, never the value', async () => {
         const big = 'x'.repeat(5e7);
         const calls = [

@@ -109,6 +109,7 @@ try {
             await page.fill('#bwr', String(job.printer.bwr ?? 0));
             await page.dispatchEvent('#bwr', 'change');
             if (job.printer.stock) await page.selectOption('#stock', job.printer.stock);
+            if (job.printer.bearer) await page.selectOption('#bearer-style', job.printer.bearer);
         }
         const result = { name: job.name, columns, opened };
         if (job.pdf) {
@@ -149,7 +150,7 @@ try {
         if (job.zpl) {
             await page.reload();
             await page.waitForSelector('body[data-ready="true"]');
-            result.remembered = await page.evaluate(() => ['dpi', 'bwr', 'stock'].map((id) => document.getElementById(id).value));
+            result.remembered = await page.evaluate(() => ['dpi', 'bwr', 'bearer-style', 'stock'].map((id) => document.getElementById(id).value));
         }
         result.pageErrors = errors;
         result.url = page.url();

@@ -185,6 +185,8 @@ export interface LabelSheetOptions extends RowOptions, ModuleOptions {
     title?: string;
     /** The printer the sheet is printed on: its dpi puts every bar on its dot grid. */
     printer?: Printer;
+    /** 'frame' (the default): the full bearer frame; 'bars': its top and bottom bars only, which GS1 allows on labels. */
+    bearerStyle?: 'frame' | 'bars';
 }
 
 export interface LabelSheetResult {
@@ -218,6 +220,8 @@ export interface ZplOptions extends RowOptions {
     /** The module in mm, made whole dots: 0.495 (the default) to 1.016; from 0.25 with `gs1Limits: false`. */
     moduleMm?: number;
     gs1Limits?: boolean;
+    /** 'frame' (the default) or 'bars': the top and bottom bearer bars only. */
+    bearerStyle?: 'frame' | 'bars';
 }
 
 /**

@@ -20,6 +20,11 @@ const kShownValues = 3;
 
 const cellText = (cell) => (typeof cell === 'string' ? cell : cell?.text ?? '');
 const isDigits = (text) => /^[0-9]{8,14}$/.test(text);
+// A code a spreadsheet has spoilt on its way out: written as a number in exponent form
+// (1,40064E+13), or marked as text ('14006381333938, ="14006381333938"). Its rows are refused, but
+// its column must still be among those the user chooses from, or the page would take the unit's
+// column beside it as the only one that holds codes.
+const isSpoiltCode = (text) => /^[0-9](?:[.,][0-9]+)?E\+?(?:[7-9]|1[0-3])$/i.test(text) || /^(?:'|="?)[0-9]{8,14}"?$/.test(text);
 
 function isGtin14(text) {
     return /^[0-9]{14}$/.test(text) && checkDigit(text.slice(0, 13)) === text[13];
@@ -40,7 +45,7 @@ export function firstRowIsData(table) {
 export function describeColumns(table, names, header) {
     const first = header ? 1 : 0;
     const last = Math.min(table.length, first + kSampleRows);
-    const columns = names.map((name, index) => ({ index, header: name, values: [], filled: 0, digitCount: 0, gtin14Count: 0 }));
+    const columns = names.map((name, index) => ({ index, header: name, values: [], filled: 0, digitCount: 0, gtin14Count: 0, spoiltCount: 0 }));
     for (let r = first; r < last; ++r) {
         const cells = table[r];
         for (const column of columns) {
@@ -51,6 +56,8 @@ export function describeColumns(table, names, header) {
             if (isDigits(text)) {
                 column.digitCount += 1;
                 if (isGtin14(text)) column.gtin14Count += 1;
+            } else if (isSpoiltCode(text)) {
+                column.spoiltCount += 1;
             }
         }
     }
@@ -63,7 +70,8 @@ export function describeColumns(table, names, header) {
         c.code = c.carton || c.unit || kCodeHeader.test(name);
         // A header that names a code counts when the column is empty or holds some digits: a
         // "Carton, contents" column of "3 x box" holds no codes.
-        c.candidate = c.digits || (c.code && (c.filled === 0 || c.digitCount > 0));
+        const codeLike = c.digitCount + c.spoiltCount;
+        c.candidate = c.digits || (c.filled > 0 && codeLike * 2 >= c.filled) || (c.code && (c.filled === 0 || codeLike > 0));
         c.rank = (c.gtin14 ? 4 : 0) + (c.carton ? 4 : 0) + (c.code ? 1 : 0) + (c.digits ? 1 : 0) - (c.unit ? 3 : 0);
     }
     return columns;

@@ -2,7 +2,7 @@
 // module from the form, shows the first sheet as it will print, and saves the PDF.
 import { checkModule, checkRows, customSheet, digitOutline, kMaxLabels, labelPlace, labelSheet, layOutSymbol, sheets } from 'barlab-itf';
 
-import { chosenPrinter, saveZpl, setUpPrinter } from './printer_setting.js';
+import { chosenBearerStyle, chosenPrinter, saveZpl, setUpPrinter } from './printer_setting.js';
 import { chooseColumn, describeColumns, firstRowIsData } from './choose_column.js';
 import { gtin13Lookalikes, trimRows } from './row_notes.js';
 import { columnNames, columnRows, pastedRows, readTable } from './read_rows.js';
@@ -144,6 +144,7 @@ function options() {
         input: document.querySelector('input[name="input"]:checked').value,
         indicator: indicator === '' ? undefined : Number(indicator),
         printer: chosenPrinter(),
+        bearerStyle: chosenBearerStyle(),
     };
 }
 
@@ -245,7 +246,9 @@ function drawPreview(sheet, labels, moduleMm, firstLabel, size) {
         const x0 = place.x + (sheet.labelWidth - size.width) / 2;
         const y0 = place.y + (sheet.labelHeight - size.height) / 2;
         const g = svgElement('g', { transform: `translate(${x0} ${y0}) scale(${moduleMm})`, fill: '#000' });
-        for (const r of [...layout.bars, ...layout.bearers]) g.appendChild(svgElement('rect', r));
+        // The layout's bearers are top, bottom, left, right: bars only keeps the first two.
+        const bearers = chosenBearerStyle() === 'bars' ? layout.bearers.slice(0, 2) : layout.bearers;
+        for (const r of [...layout.bars, ...bearers]) g.appendChild(svgElement('rect', r));
         for (const d of layout.digits) {
             const s = layout.digitScale;
             g.appendChild(svgElement('path', { d: digitPaths[d.digit], transform: `matrix(${s} 0 0 ${-s} ${d.x} ${d.baseline})` }));

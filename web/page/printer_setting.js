@@ -1,4 +1,4 @@
-// The printer part of the label page: the printer's resolution and bar width reduction (kept
+// The printer part of the label page: the printer's resolution, bar width reduction and bearer (kept
 // between visits in local storage), the thermal label stock, and the ZPL download.
 import { labelStocks, zpl } from 'barlab-itf';
 
@@ -18,7 +18,7 @@ function remembered() {
 
 function remember() {
     try {
-        localStorage.setItem(kStorageKey, JSON.stringify({ dpi: $('dpi').value, bwr: $('bwr').value, stock: $('stock').value, stockWidth: $('stock-width').value, stockLength: $('stock-length').value }));
+        localStorage.setItem(kStorageKey, JSON.stringify({ dpi: $('dpi').value, bwr: $('bwr').value, bearer: $('bearer-style').value, stock: $('stock').value, stockWidth: $('stock-width').value, stockLength: $('stock-length').value }));
     } catch {
         // Storage refused (a private window): the setting lasts for this visit.
     }
@@ -32,17 +32,23 @@ export function setUpPrinter() {
     const saved = remembered();
     if ([...$('dpi').options].some((o) => o.value === saved.dpi)) $('dpi').value = saved.dpi;
     if (/^\d{1,2}$/.test(saved.bwr ?? '')) $('bwr').value = saved.bwr;
+    if (saved.bearer === 'frame' || saved.bearer === 'bars') $('bearer-style').value = saved.bearer;
     if ([...select.options].some((o) => o.value === saved.stock)) select.value = saved.stock;
     for (const [id, key] of [['stock-width', 'stockWidth'], ['stock-length', 'stockLength']]) {
         if (/^\d+(\.\d+)?$/.test(saved[key] ?? '')) $(id).value = saved[key];
     }
     showStock();
-    for (const id of ['dpi', 'bwr', 'stock', 'stock-width', 'stock-length']) $(id).addEventListener('change', () => { showStock(); remember(); });
+    for (const id of ['dpi', 'bwr', 'bearer-style', 'stock', 'stock-width', 'stock-length']) $(id).addEventListener('change', () => { showStock(); remember(); });
 }
 
 function showStock() {
     $('custom-stock').hidden = $('stock').value !== kCustom;
     $('make-zpl').disabled = $('dpi').value === 'any';
+}
+
+/** The bearer style chosen, as labelSheet and zpl take it. */
+export function chosenBearerStyle() {
+    return $('bearer-style').value;
 }
 
 /** The printer setting of the form, as labelSheet and zpl take it. */

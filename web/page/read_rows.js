@@ -49,6 +49,21 @@ function csvDelimiter(text) {
     return best.delimiter;
 }
 
+// The text of a CSV file in the encoding it is in: a byte-order mark says it; valid UTF-8 is
+// UTF-8; anything else is Windows-1252, as Excel saves "CSV" on a French or English Windows (read
+// as UTF-8, its "unité" would show as "unit\uFFFD").
+function csvText(bytes) {
+    const starts = (...mark) => mark.every((b, i) => bytes[i] === b);
+    if (starts(0xef, 0xbb, 0xbf)) return new TextDecoder('utf-8').decode(bytes.subarray(3));
+    if (starts(0xff, 0xfe)) return new TextDecoder('utf-16le').decode(bytes.subarray(2));
+    if (starts(0xfe, 0xff)) return new TextDecoder('utf-16be').decode(bytes.subarray(2));
+    try {
+        return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    } catch {
+        return new TextDecoder('windows-1252').decode(bytes);
+    }
+}
+
 /**
  * The table of a file: rows of cells, texts or NotTextCell. A .xlsx is read as a workbook,
  * anything else as CSV, its delimiter found from its first lines.
@@ -58,7 +73,7 @@ export async function readTable(file) {
         const rows = await readSheet(file);
         return rows.map((cells) => cells.map(cellOf));
     }
-    const text = (await file.text()).replace(/^\uFEFF/, '');
+    const text = csvText(new Uint8Array(await file.arrayBuffer()));
     const parsed = Papa.parse(text, { delimiter: csvDelimiter(text), skipEmptyLines: false });
     const rows = parsed.data;
     // Papa gives a last empty record for the line end at the end of the file.

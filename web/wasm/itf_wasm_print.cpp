@@ -19,9 +19,12 @@ std::string input;
 std::vector<double> numbers;
 std::string zpl;
 
-// An ITF-14 as GS1 asks it at the module of `dotsPerModule` dots at `dpi`.
-itf::SymbolStyle StyleInDots(int dotsPerModule, int dpi) {
-    return itf::Itf14Style(dotsPerModule * itf::kMmPerInch / dpi);
+// An ITF-14 as GS1 asks it at the module of `dotsPerModule` dots at `dpi`, its bearer the full
+// frame or (`bearerBars`) the top and bottom bars only.
+itf::SymbolStyle StyleInDots(int dotsPerModule, int dpi, int bearerBars) {
+    itf::SymbolStyle style = itf::Itf14Style(dotsPerModule * itf::kMmPerInch / dpi);
+    style.bearerBarsOnly = bearerBars != 0;
+    return style;
 }
 
 void Push(const itf::DotBox& box) {
@@ -41,18 +44,20 @@ EMSCRIPTEN_KEEPALIVE char* itf_print_input(std::size_t length) {
 
 // The ITF-14 of the digits in the input (check digit included) at `dpi`, its module `moduleMm`
 // made whole dots (never under GS1's minimum with `gs1Limits`), every bar `barReductionDots`
-// narrower. The numbers at itf_print_numbers: dots a module, width and height in dots, the
+// narrower, the bearer bars only with `bearerBars`. The numbers at itf_print_numbers: dots a
+// module, width and height in dots, the
 // digits' scale (modules a font unit), the counts of bars, bearers and digits, then left, top,
 // right, bottom of each bar and bearer in dots, then digit, x and baseline of each digit in
 // modules. Returns the count of numbers, 0 when no symbol can be drawn.
 EMSCRIPTEN_KEEPALIVE std::size_t itf_print_layout(std::size_t length, double moduleMm, int dpi,
-                                                  int barReductionDots, int gs1Limits) {
+                                                  int barReductionDots, int gs1Limits,
+                                                  int bearerBars) {
     numbers.clear();
     const int dotsPerModule = itf::DotsPerModule(moduleMm, dpi, gs1Limits != 0);
     if (dotsPerModule < 1)
         return 0;
-    const itf::SymbolLayout layout =
-        itf::LayOutSymbol(std::string_view(input.data(), length), StyleInDots(dotsPerModule, dpi));
+    const itf::SymbolLayout layout = itf::LayOutSymbol(std::string_view(input.data(), length),
+                                                       StyleInDots(dotsPerModule, dpi, bearerBars));
     const itf::DotSymbol dots = itf::ToDots(layout, dotsPerModule, barReductionDots);
     if (dots.empty())
         return 0;
@@ -76,12 +81,12 @@ EMSCRIPTEN_KEEPALIVE const double* itf_print_numbers() { return numbers.data(); 
 // labels of `widthMm` by `lengthMm`. Returns the length of the text at itf_zpl_text, or -1 when
 // a label cannot be drawn (the reason is then at itf_zpl_text).
 EMSCRIPTEN_KEEPALIVE long itf_zpl(std::size_t length, double moduleMm, int dpi,
-                                  int barReductionDots, int gs1Limits, double widthMm,
-                                  double lengthMm) {
+                                  int barReductionDots, int gs1Limits, int bearerBars,
+                                  double widthMm, double lengthMm) {
     itf::ZplSettings settings;
     settings.dpi = dpi;
     settings.dotsPerModule = itf::DotsPerModule(moduleMm, dpi, gs1Limits != 0);
-    settings.style = StyleInDots(settings.dotsPerModule, dpi);
+    settings.style = StyleInDots(settings.dotsPerModule, dpi, bearerBars);
     settings.barReductionDots = barReductionDots;
     settings.labelWidthMm = widthMm;
     settings.labelLengthMm = lengthMm;

@@ -62,3 +62,9 @@ export function checkText(text, words) {
     if (problem.kind === 'type') throw new TypeError(`${problem.reason}; given ${problem.given}`);
     throw new RangeError(problem.reason);
 }
+
+/** `options` when it is an object: destructuring null or a number would throw an error of the language's own. */
+export function optionsObject(options, what) {
+    if (options === null || typeof options !== 'object') throw new TypeError(`${what}: an object of options, not ${quoted(options)}`);
+    return options;
+}

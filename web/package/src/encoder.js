@@ -1,7 +1,7 @@
 // The encoder, itfcode's line checks and the symbol layout, from the WebAssembly module compiled
 // from core/ (web/wasm/itf_wasm.cpp). Nothing here encodes: these functions
 // move texts into the module and its results out.
-import { checkText, quoted, textProblem } from './checks.js';
+import { checkText, optionsObject, quoted, textProblem } from './checks.js';
 import createItfModule from './itf_wasm.mjs';
 
 const wasm = await createItfModule();
@@ -222,7 +222,8 @@ function rects(values, from, count) {
  * ITF-14 as GS1 asks it at `moduleMm` (frame, quiet zones, bar height, text); with `itf14: false`
  * a plain symbol, with `bearer` and `text` as asked.
  */
-export function layOutSymbol(digits, { moduleMm = 0.495, itf14 = true, bearer = false, text = false } = {}) {
+export function layOutSymbol(digits, options = {}) {
+    const { moduleMm = 0.495, itf14 = true, bearer = false, text = false } = optionsObject(options, 'the options');
     checkText(digits, 'digits');
     const encoded = encodeLine(digits, 'plain');
     if (encoded.status !== 'encoded') {

@@ -3,9 +3,9 @@
 // filled rectangles and the clear text as the OCR-B outlines, all from the encoder's layout.
 import { PDFDocument, PDFName, appendBezierCurve, closePath, fill, lineTo, moveTo } from 'pdf-lib';
 
-import { kMaxLabels, kMaxRows, quoted, textProblem } from './checks.js';
+import { kMaxLabels, kMaxRows, optionsObject, quoted, textProblem } from './checks.js';
 import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
-import { printLayout, printerOf } from './printer.js';
+import { bearerStyleOf, printLayout, printerOf } from './printer.js';
 import { customSheet, sheetById } from './sheets.js';
 
 const kPointsPerMm = 72 / 25.4;
@@ -45,16 +45,19 @@ const mm = (value) => value.toFixed(1).replace(/\.0$/, '');
  * unless `gs1Limits` is false. With a `printer` that has a dpi, the size is the one printed
  * there, the module in whole dots.
  */
-export function checkModule(sheet, moduleMm, { gs1Limits = true, printer } = {}) {
+export function checkModule(sheet, moduleMm, options = {}) {
+    const { gs1Limits = true, printer } = optionsObject(options, 'the options');
     const s = resolveSheet(sheet);
     const p = printerOf(printer);
     if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${quoted(gs1Limits)}`);
     const { most } = kModuleRangeMm;
     const least = gs1Limits ? kModuleRangeMm.least : kModuleRangeMm.leastWithoutGs1Limits;
+    // Compared only once it is a number: a text or an object would be converted, a Symbol throws.
+    if (typeof moduleMm !== 'number') throw new RangeError(`the module is ${least} to ${most} mm, not ${quoted(moduleMm)}`);
     if (gs1Limits && moduleMm >= kModuleRangeMm.leastWithoutGs1Limits && moduleMm < least) {
         throw new RangeError(`a module of ${moduleMm} mm is under GS1's minimum of ${least} mm for ITF-14`);
     }
-    if (typeof moduleMm !== 'number' || !(moduleMm >= least && moduleMm <= most)) {
+    if (!(moduleMm >= least && moduleMm <= most)) {
         throw new RangeError(`the module is ${least} to ${most} mm, not ${quoted(moduleMm)}`);
     }
     const size = symbolSize(moduleMm, p, gs1Limits);
@@ -101,7 +104,8 @@ function rowsOf(gtins) {
  * (13 digits get their check digit, 14 have theirs verified, as itfcode --itf14). Blank rows are
  * counted, not labelled.
  */
-export function checkRows(gtins, { input = 'gtin', indicator } = {}) {
+export function checkRows(gtins, options = {}) {
+    const { input = 'gtin', indicator } = optionsObject(options, 'the options');
     if (input !== 'gtin' && input !== 'itf14') throw new RangeError(`input: "gtin" or "itf14", not ${quoted(input)}`);
     const labels = [];
     const refused = [];
@@ -228,10 +232,14 @@ function drawPrintedLabel(out, digitNames, p, origin, pageHeightPt) {
  * a module under GS1's 0.495 mm is one, unless `gs1Limits` is false. `printer` ({ dpi,
  * barReductionDots }, see printerOf) puts every edge on the dot grid of a printer of that dpi
  * printing the page at 100 %, the module in whole dots; without it the geometry is exact.
+ * `bearerStyle` 'bars' draws only the top and bottom bearer bars (GS1 allows it on labels).
  */
-export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels', printer }) {
+export async function labelSheet(options) {
+    const { gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels', printer, bearerStyle } = optionsObject(options, 'labelSheet');
+    if (typeof title !== 'string') throw new TypeError(`title: a text, not ${quoted(title)}`);
     const s = resolveSheet(sheet);
     const p = printerOf(printer);
+    const bearers = bearerStyleOf(bearerStyle);
     const size = checkModule(s, moduleMm, { gs1Limits, printer: p });
     const perSheet = s.columns * s.rows;
     if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
@@ -268,10 +276,13 @@ export async function labelSheet({ gtins, sheet, moduleMm = kModuleRangeMm.usual
         }
         const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + (s.labelHeight - size.height) / 2 };
         if (p.dpi === 'any') {
-            drawLabel(content, digitNames, layOutSymbol(gtin14, { moduleMm }), origin, s.pageHeight);
+            const layout = layOutSymbol(gtin14, { moduleMm });
+            // The layout's bearers are top, bottom, left, right: bars only keeps the first two.
+            if (bearers === 'bars') layout.bearers = layout.bearers.slice(0, 2);
+            drawLabel(content, digitNames, layout, origin, s.pageHeight);
         } else {
             const dot = (mm) => Math.round((mm * p.dpi) / 25.4);
-            drawPrintedLabel(content, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
+            drawPrintedLabel(content, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits, bearers), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
         }
     });
     finishPage();

@@ -1,6 +1,7 @@
 // The printer a label goes to: its resolution, and the bar width reduction in its dots. With a
 // resolution the symbol is laid on the printer's dot grid by the module (web/wasm/itf_wasm_print.cpp,
 // the same boxes as itfcode's PNG and ZPL): the module a whole number of dots, every edge on a dot.
+import { quoted } from './checks.js';
 import { RefusedError, itfModule as wasm } from './encoder.js';
 
 /** The resolutions offered, in dots an inch: thermal label printers (203, 300) and lasers (600). */
@@ -21,11 +22,11 @@ function writeInput(text) {
  */
 export function printerOf(printer) {
     if (printer === undefined || printer === null) return { dpi: 'any', barReductionDots: 0 };
-    if (typeof printer !== 'object') throw new TypeError(`printer: an object { dpi, barReductionDots }, not ${JSON.stringify(printer)}`);
+    if (typeof printer !== 'object') throw new TypeError(`printer: an object { dpi, barReductionDots }, not ${quoted(printer)}`);
     const { dpi = 'any', barReductionDots = 0 } = printer;
-    if (dpi !== 'any' && !kPrinterDpis.includes(dpi)) throw new RangeError(`printer.dpi: ${kPrinterDpis.join(', ')} or 'any', not ${JSON.stringify(dpi)}`);
+    if (dpi !== 'any' && !kPrinterDpis.includes(dpi)) throw new RangeError(`printer.dpi: ${kPrinterDpis.join(', ')} or 'any', not ${quoted(dpi)}`);
     if (!Number.isInteger(barReductionDots) || barReductionDots < 0) {
-        throw new RangeError(`printer.barReductionDots: a whole number of dots from 0, not ${JSON.stringify(barReductionDots)}`);
+        throw new RangeError(`printer.barReductionDots: a whole number of dots from 0, not ${quoted(barReductionDots)}`);
     }
     if (dpi === 'any' && barReductionDots > 0) throw new RangeError("printer.barReductionDots counts the printer's dots: give its dpi too");
     return { dpi, barReductionDots };
@@ -38,9 +39,9 @@ export function printerOf(printer) {
  * clear text's digits `{ digit, x, baseline }` in modules as layOutSymbol gives them. The module
  * is `moduleMm` in whole dots, raised to GS1's minimum where `gs1Limits`.
  */
-export function printLayout(digits, moduleMm, printer, gs1Limits = true) {
+export function printLayout(digits, moduleMm, printer, gs1Limits = true, bearerStyle = 'frame') {
     const { dpi, barReductionDots } = printer;
-    const count = wasm._itf_print_layout(writeInput(digits), moduleMm, dpi, barReductionDots, gs1Limits ? 1 : 0);
+    const count = wasm._itf_print_layout(writeInput(digits), moduleMm, dpi, barReductionDots, gs1Limits ? 1 : 0, bearerStyle === 'bars' ? 1 : 0);
     if (count === 0) {
         if (!/^(?:\d\d)+$/.test(digits)) throw new RefusedError('an even number of digits 0-9 is needed', 0);
         throw new RangeError(`a bar width reduction of ${barReductionDots} dots leaves no bar at a module of ${moduleMm} mm at ${dpi} dpi`);
@@ -59,6 +60,15 @@ export function printLayout(digits, moduleMm, printer, gs1Limits = true) {
     const textDigits = [];
     for (let k = 0; k < digitCount; ++k, i += 3) textDigits.push({ digit: v[i], x: v[i + 1], baseline: v[i + 2] });
     return { dpi, dotsPerModule, moduleMm: (dotsPerModule * 25.4) / dpi, width, height, bars, bearers, digits: textDigits, digitScale };
+}
+
+/**
+ * The bearer style checked: 'frame' (the default, as GS1 asks for printing plates) or 'bars', the
+ * top and bottom bearer bars only, which GS1 allows on labels.
+ */
+export function bearerStyleOf(bearerStyle = 'frame') {
+    if (bearerStyle !== 'frame' && bearerStyle !== 'bars') throw new RangeError(`bearerStyle: 'frame' or 'bars', not ${quoted(bearerStyle)}`);
+    return bearerStyle;
 }
 
 /** `mm` as whole dots at `dpi`, the nearest. */

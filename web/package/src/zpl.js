@@ -2,9 +2,9 @@
 // (core/image/zpl.cpp, as itfcode --zpl): the bars and the frame as ^GB boxes in whole printer
 // dots, the clear text as a ^GF picture of the OCR-B digits, the symbol centred on the label.
 import { itfModule as wasm } from './encoder.js';
-import { kMaxLabels } from './checks.js';
+import { kMaxLabels, optionsObject, quoted } from './checks.js';
 import { checkRows, kModuleRangeMm } from './label_sheet.js';
-import { kPrinterDpis, printLayout, printerOf } from './printer.js';
+import { bearerStyleOf, kPrinterDpis, printLayout, printerOf } from './printer.js';
 
 const utf8Encoder = new TextEncoder();
 const utf8Decoder = new TextDecoder();
@@ -28,14 +28,14 @@ export const labelStocks = (() => {
 function stockOf(stock) {
     if (typeof stock === 'string') {
         const found = labelStocks.find((s) => s.id === stock);
-        if (!found) throw new RangeError(`stock: ${labelStocks.map((s) => s.id).join(', ')} or { widthMm, lengthMm }, not "${stock}"`);
+        if (!found) throw new RangeError(`stock: ${labelStocks.map((s) => s.id).join(', ')} or { widthMm, lengthMm }, not ${quoted(stock)}`);
         return found;
     }
     if (!stock || typeof stock !== 'object') throw new TypeError('stock: the id of a label stock or { widthMm, lengthMm }');
     for (const name of ['widthMm', 'lengthMm']) {
         const value = stock[name];
         if (!(typeof value === 'number' && Number.isFinite(value) && value > 0 && value <= 2000)) {
-            throw new RangeError(`stock.${name}: a length over 0 mm, up to 2000 mm, not ${JSON.stringify(value)}`);
+            throw new RangeError(`stock.${name}: a length over 0 mm, up to 2000 mm, not ${quoted(value)}`);
         }
     }
     return { id: 'custom', widthMm: stock.widthMm, lengthMm: stock.lengthMm };
@@ -48,13 +48,15 @@ function stockOf(stock) {
  * printer as it is. Throws a RangeError for a setting that cannot be used, or a symbol larger
  * than the label.
  */
-export function zpl({ gtins, stock = '4x6in', moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, input = 'gtin', printer }) {
+export function zpl(options) {
+    const { gtins, stock = '4x6in', moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, input = 'gtin', printer, bearerStyle } = optionsObject(options, 'zpl');
     const p = printerOf(printer);
+    const bars = bearerStyleOf(bearerStyle) === 'bars' ? 1 : 0;
     if (p.dpi === 'any') throw new RangeError(`printer.dpi: ZPL is printed in the printer's dots, give its resolution: ${kPrinterDpis.join(', ')}`);
-    if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${JSON.stringify(gs1Limits)}`);
+    if (typeof gs1Limits !== 'boolean') throw new TypeError(`gs1Limits: true or false, not ${quoted(gs1Limits)}`);
     const least = gs1Limits ? kModuleRangeMm.least : kModuleRangeMm.leastWithoutGs1Limits;
     if (!(typeof moduleMm === 'number' && moduleMm >= least && moduleMm <= kModuleRangeMm.most)) {
-        throw new RangeError(`the module is ${least} to ${kModuleRangeMm.most} mm, not ${moduleMm}`);
+        throw new RangeError(`the module is ${least} to ${kModuleRangeMm.most} mm, not ${quoted(moduleMm)}`);
     }
     const s = stockOf(stock);
     printLayout('00000000000000', moduleMm, p, gs1Limits); // a reduction that leaves no bar throws here
@@ -62,7 +64,7 @@ export function zpl({ gtins, stock = '4x6in', moduleMm = kModuleRangeMm.usual, g
     if (labels.length > kMaxLabels) throw new RangeError(`${labels.length} labels: one ZPL file holds at most ${kMaxLabels} (make it in parts)`);
     const digits = utf8Encoder.encode(labels.map((l) => l.gtin14).join('\n'));
     wasm.HEAPU8.set(digits, wasm._itf_print_input(digits.length));
-    const length = wasm._itf_zpl(digits.length, moduleMm, p.dpi, p.barReductionDots, gs1Limits ? 1 : 0, s.widthMm, s.lengthMm);
+    const length = wasm._itf_zpl(digits.length, moduleMm, p.dpi, p.barReductionDots, gs1Limits ? 1 : 0, bars, s.widthMm, s.lengthMm);
     if (length < 0) throw new RangeError(zplText(wasm._itf_zpl_text_length()));
     return { zpl: zplText(length), refused, labels, blank };
 }
