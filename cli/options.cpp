@@ -603,6 +603,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             .barHeightMm = o.barHeightMm,
             .bearer = o.bearer,
             .bearerMm = o.bearerMm,
+            .bearerBarsOnly = o.bearerBarsOnly,
+            .bearerStyleGiven = o.bearerStyleGiven,
             .text = o.text,
             .noText = o.noText,
             .barReductionMm = o.barReductionMm,

@@ -39,6 +39,8 @@ struct ImageRequest {
     std::optional<double> barHeightMm;  // --height-mm
     bool bearer = false;
     std::optional<double> bearerMm;  // --bearer-mm (the frame is then drawn)
+    bool bearerBarsOnly = false;     // --bearer-style bars: the top and bottom bars only
+    bool bearerStyleGiven = false;   // --bearer-style
     bool text = false;
     bool noText = false;
     std::optional<double> barReductionMm;  // --bwr-mm
