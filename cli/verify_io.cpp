@@ -282,8 +282,16 @@ std::optional<itf::verify::GreyImage> LoadImage(const std::string& path, double 
         error = Quoted(path) + ": " + read.error;
         return std::nullopt;
     }
-    if (kind != ImageKind::kPng)
-        read.image.dpi = dpi;
+    if (kind != ImageKind::kPng || dpi > 0) {
+        read.image.dpi = read.image.dpiDown = dpi;
+    } else if (std::abs(read.image.dpi - read.image.dpiDown) > 1e-3 * read.image.dpi) {
+        // Heights would be measured in the wrong unit: a bar of 16 mm read as one of 32 mm.
+        error = Quoted(path) + ": its pixels are not square (" + Fixed(read.image.dpi, 0) +
+                " dpi across, " + Fixed(read.image.dpiDown, 0) +
+                " down, in its pHYs chunk): save it at one resolution, or give --dpi if its "
+                "pixels are in fact square";
+        return std::nullopt;
+    }
     return std::move(read.image);
 }
 

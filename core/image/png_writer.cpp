@@ -18,7 +18,8 @@ void PutUint32(std::string& out, std::uint32_t value) {
 }
 
 void PutUint32At(std::string& out, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+    for (unsigned i = 0; i < 4; ++i)
+        out[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
 }
 
 std::uint32_t Crc(const std::string& png, std::size_t from) {
@@ -48,13 +49,15 @@ void PackBits(const std::uint8_t* row, std::size_t width, std::uint8_t* bits) {
                 (((eight & 0x8080808080808080u) >> 7) * 0x8040201008040201u) >> 56);
         } else {
             unsigned byte = 0;
-            for (int i = 0; i < 8; ++i) byte |= (row[x + i] >> 7) << (7 - i);
+            for (unsigned i = 0; i < 8; ++i)
+                byte |= static_cast<unsigned>(row[x + i] >> 7) << (7 - i);
             *bits++ = static_cast<std::uint8_t>(byte);
         }
     }
     if (x < width) {
         unsigned byte = 0;
-        for (int i = 0; x < width; ++x, ++i) byte |= (row[x] >> 7) << (7 - i);
+        for (unsigned i = 0; x < width; ++x, ++i)
+            byte |= static_cast<unsigned>(row[x] >> 7) << (7 - i);
         *bits = static_cast<std::uint8_t>(byte);
     }
 }

@@ -23,6 +23,11 @@ std::uint8_t Light(std::uint8_t samples) {
     return static_cast<std::uint8_t>(255 - (covered * 255 + kAll / 2) / kAll);
 }
 
+// Where pixel `x` of row `y` is, `width` pixels a row (both within the picture).
+std::size_t Index(int y, std::size_t width, int x) {
+    return static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+}
+
 struct DotRect {
     long left, top, right, bottom;  // right and bottom excluded
 };
@@ -133,13 +138,14 @@ class OutlineFiller {
         out.top = firstRow;
         out.width = static_cast<int>(right - left);
         out.height = endRow - firstRow;
-        out.counts.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+        out.counts.assign(
+            static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
         std::vector<std::pair<double, int>> crossings;
         std::vector<const Edge*> active;
         std::size_t next = 0;
         for (int row = firstRow; row < endRow; ++row) {
-            std::uint8_t* counts =
-                out.counts.data() + static_cast<std::size_t>(row - firstRow) * out.width;
+            std::uint8_t* counts = out.counts.data() + static_cast<std::size_t>(row - firstRow) *
+                                                           static_cast<std::size_t>(out.width);
             for (int sub = 0; sub < kSamples; ++sub) {
                 const double y = row + (sub + 0.5) / kSamples;
                 for (; next < edges_.size() && edges_[next].y0 <= y; ++next)
@@ -270,8 +276,9 @@ void RasterPainter::PaintText(const SymbolLayout& layout, int dotsPerModule) {
     if (apart) {
         for (const DigitSamples* d : sampled) {
             for (int y = 0; y < d->height; ++y) {
-                std::uint8_t* pixels = &raster_.pixels[(d->top + y) * width + d->left];
-                const std::uint8_t* light = &d->light[static_cast<std::size_t>(y) * d->width];
+                std::uint8_t* pixels = &raster_.pixels[Index(d->top + y, width, d->left)];
+                const std::uint8_t* light =
+                    &d->light[Index(y, static_cast<std::size_t>(d->width), 0)];
                 for (int x = 0; x < d->width; ++x) pixels[x] = std::min(pixels[x], light[x]);
             }
         }
@@ -281,16 +288,17 @@ void RasterPainter::PaintText(const SymbolLayout& layout, int dotsPerModule) {
     text_.assign(width * static_cast<std::size_t>(bottom - top), 0);
     for (const DigitSamples* d : sampled) {
         for (int y = 0; y < d->height; ++y) {
-            std::uint8_t* band = &text_[(d->top - top + y) * width + d->left];
-            const std::uint8_t* counts = &d->counts[static_cast<std::size_t>(y) * d->width];
+            std::uint8_t* band = &text_[Index(d->top - top + y, width, d->left)];
+            const std::uint8_t* counts =
+                &d->counts[Index(y, static_cast<std::size_t>(d->width), 0)];
             for (int x = 0; x < d->width; ++x)
                 band[x] = static_cast<std::uint8_t>(band[x] + counts[x]);
         }
     }
     for (const DigitSamples* d : sampled) {
         for (int y = 0; y < d->height; ++y) {
-            std::uint8_t* band = &text_[(d->top - top + y) * width + d->left];
-            std::uint8_t* pixels = &raster_.pixels[(d->top + y) * width + d->left];
+            std::uint8_t* band = &text_[Index(d->top - top + y, width, d->left)];
+            std::uint8_t* pixels = &raster_.pixels[Index(d->top + y, width, d->left)];
             for (int x = 0; x < d->width; ++x) {
                 if (band[x] == 0)
                     continue;

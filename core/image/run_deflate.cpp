@@ -24,12 +24,11 @@ constexpr std::size_t kBlockSymbols = (1u << 15) - 1;
 constexpr std::uint32_t kAdlerBase = 65521;
 constexpr int kRep3To6 = 16, kRepZero3To10 = 17, kRepZero11To138 = 18;
 
-constexpr std::array<int, kLengthCodes> kExtraLengthBits = {
-    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<int, kBlCodes> kExtraBlBits = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                    0, 0, 0, 0, 0, 0, 2, 3, 7};
-constexpr std::array<int, kBlCodes> kBlOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr int kExtraLengthBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr int kExtraBlBits[kBlCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+constexpr int kBlOrder[kBlCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                    11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 unsigned Reverse(unsigned code, int bits) {
     unsigned r = 0;
@@ -39,8 +38,8 @@ unsigned Reverse(unsigned code, int bits) {
 
 // The length code (0-28) of each match length less 3, and the first length of each code.
 struct LengthTables {
-    std::array<std::uint8_t, 256> code{};
-    std::array<int, kLengthCodes> base{};
+    std::uint8_t code[256]{};
+    int base[kLengthCodes]{};
     LengthTables() {
         int length = 0;
         for (int c = 0; c < kLengthCodes - 1; ++c) {
@@ -61,22 +60,22 @@ const LengthTables& Lengths() {
 // A Huffman tree as trees.c keeps it: for every node (leaves first), its count, code, length
 // and parent.
 struct Tree {
-    std::array<std::uint32_t, kHeapSize> freq{};
-    std::array<std::uint16_t, kHeapSize> code{};
-    std::array<std::uint16_t, kHeapSize> len{};
-    std::array<int, kHeapSize> dad{};
+    std::uint32_t freq[kHeapSize]{};
+    std::uint16_t code[kHeapSize]{};
+    std::uint16_t len[kHeapSize]{};
+    int dad[kHeapSize]{};
 };
 
 // The fixed codes: lengths of the literal and length alphabet, and five bits a distance.
 struct FixedTrees {
     Tree literal, distance;
     FixedTrees() {
-        std::array<int, kMaxBits + 1> count{};
+        int count[kMaxBits + 1]{};
         for (int n = 0; n < 288; ++n) {
             literal.len[n] = n < 144 ? 8 : n < 256 ? 9 : n < 280 ? 7 : 8;
             ++count[literal.len[n]];
         }
-        std::array<unsigned, kMaxBits + 1> next{};
+        unsigned next[kMaxBits + 1]{};
         for (unsigned bits = 1, code = 0; bits <= kMaxBits; ++bits) {
             code = (code + static_cast<unsigned>(count[bits - 1])) << 1;
             next[bits] = code;
@@ -104,12 +103,12 @@ class BlockTrees {
     unsigned long optLen = 0, staticLen = 0;
 
     void Build() {
-        literalMax = BuildTree(literal, &Fixed().literal, kExtraLengthBits.data(), kLiterals + 1,
-                               kLCodes, kMaxBits);
+        literalMax = BuildTree(literal, &Fixed().literal, kExtraLengthBits, kLiterals + 1, kLCodes,
+                               kMaxBits);
         distanceMax = BuildTree(distance, &Fixed().distance, nullptr, 0, kDCodes, kMaxBits);
         ScanTree(literal, literalMax);
         ScanTree(distance, distanceMax);
-        BuildTree(lengths, nullptr, kExtraBlBits.data(), 0, kBlCodes, kMaxBlBits);
+        BuildTree(lengths, nullptr, kExtraBlBits, 0, kBlCodes, kMaxBlBits);
         for (blMax = kBlCodes - 1; blMax >= 3; --blMax) {
             if (lengths.len[static_cast<std::size_t>(kBlOrder[static_cast<std::size_t>(blMax)])] !=
                 0)
@@ -182,7 +181,7 @@ class BlockTrees {
 
     void BitLengths(Tree& t, const Tree* fixed, const int* extra, int extraBase, int maxCode,
                     int maxLength) {
-        count_.fill(0);
+        std::fill(std::begin(count_), std::end(count_), 0);
         t.len[heap_[heapMax_]] = 0;
         int overflow = 0;
         int h = heapMax_ + 1;
@@ -229,7 +228,7 @@ class BlockTrees {
     }
 
     void Codes(Tree& t, int maxCode) {
-        std::array<unsigned, kMaxBits + 1> next{};
+        unsigned next[kMaxBits + 1]{};
         for (unsigned bits = 1, code = 0; bits <= kMaxBits; ++bits) {
             code = (code + static_cast<unsigned>(count_[bits - 1])) << 1;
             next[bits] = code;
@@ -279,9 +278,9 @@ class BlockTrees {
         }
     }
 
-    std::array<int, kHeapSize + 1> heap_{};
-    std::array<std::uint8_t, kHeapSize> depth_{};
-    std::array<int, kMaxBits + 1> count_{};
+    int heap_[kHeapSize + 1]{};
+    std::uint8_t depth_[kHeapSize]{};
+    int count_[kMaxBits + 1]{};
     int heapLen_ = 0, heapMax_ = 0;
 };
 
@@ -493,7 +492,7 @@ void RunDeflate::FlushBlock(bool last) {
     // Each symbol's bits as one piece: a literal's code, or a length's code, its extra bits and
     // the distance's code together (at most 15 + 5 + 5 bits, so that with fewer than 32 bits
     // waiting they fit in 64).
-    std::array<std::uint64_t, 256 + kMaxMatch + 1> pieces{};
+    std::uint64_t pieces[256 + kMaxMatch + 1]{};
     for (int c = 0; c < kLiterals; ++c)
         pieces[static_cast<std::size_t>(c)] =
             literal.code[c] | static_cast<std::uint64_t>(literal.len[c]) << 48;

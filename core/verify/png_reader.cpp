@@ -240,8 +240,11 @@ PngReadResult ReadPng(std::string_view bytes) {
                 palette[i].alpha = body[i];
         } else if (name == "pHYs" && length == 9) {
             const std::uint32_t perMetre = Uint32At(body);
-            if (body[8] == 1 && perMetre > 0)
+            const std::uint32_t downPerMetre = Uint32At(body + 4);
+            if (body[8] == 1 && perMetre > 0 && downPerMetre > 0) {
                 image.dpi = perMetre * 0.0254;
+                image.dpiDown = downPerMetre * 0.0254;
+            }
         } else if (name == "IDAT") {
             if (h.colourType == 3 && palette.empty())
                 return fail("it is a palette image without a palette (PLTE)");

@@ -21,8 +21,9 @@ struct GreyImage {
     int height = 0;
     std::vector<std::uint8_t> pixels;  // width * height
     // The resolution of the pHYs chunk in dots an inch, 0 when the file gives none (or gives
-    // only an aspect ratio); the horizontal one when they differ.
+    // only an aspect ratio): across the rows, and down the columns (the same for square pixels).
     double dpi = 0;
+    double dpiDown = 0;
 
     bool empty() const { return pixels.empty(); }
     std::uint8_t At(int x, int y) const {

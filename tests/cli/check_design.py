@@ -211,6 +211,22 @@ def check_flaws_off_the_middle(program, work):
                "  %s is %s to %s" % (figure, least, most), got)
 
 
+def check_pixels_not_square(program, work):
+    """A PNG whose rows are closer than its columns (600 dpi down, 300 across) is refused: its
+    32 mm of bars in 300-dpi pixels are 16 mm."""
+    name = os.path.join(work, "not-square.png")
+    Image.open(os.path.join(work, "flawless.png")).save(name, dpi=(300, 600))
+    why = ("itfcode %s: 'not-square.png': its pixels are not square (300 dpi across, 600 down, "
+           "in its pHYs chunk): save it at one resolution, or give --dpi if its pixels are in "
+           "fact square\n")
+    for command in ("check", "grade"):
+        r = program.run([command, "not-square.png"], work)
+        expect(r.returncode == 2 and r.stderr.decode() == why % command and not r.stdout,
+               "%s refuses pixels that are not square" % command, (r.returncode, r.stderr))
+    r = program.run(["check", "--dpi", "300", "not-square.png"], work)
+    expect(r.returncode == 0, "  and takes them as --dpi says", r.stdout.decode()[-300:])
+
+
 def check_json_of_any_name(program, work):
     """--json is UTF-8 JSON whatever bytes the file's name holds (a quote, a line end, not UTF-8)."""
     if program.wine:
@@ -393,6 +409,7 @@ def main():
         check_own_images(program, work)
         check_flaws_off_the_middle(program, work)
         check_json_of_any_name(program, work)
+        check_pixels_not_square(program, work)
         check_png_kinds(program, work)
         check_hostile(program, work)
         check_usage(program, work)

@@ -187,6 +187,12 @@ class LabelPage(unittest.TestCase):
                       datetime.datetime(2026, 12, 22), True, "96385074", False]:
             sheet.append([value])
         book.save(cls.not_text_path)
+        # A workbook without a header whose first code is a number.
+        cls.number_first_path = OUT / "number-first.xlsx"
+        book = openpyxl.Workbook()
+        for value in [4006381333931, "96385074"]:
+            book.active.append([value])
+        book.save(cls.number_first_path)
         cls.jobs = {
             "paste": dict(text="\n".join(cls.rows) + "\n", sheet="avery-l7165", firstLabel=1,
                           lang="en", screenshot=str(OUT / "page-en.png"), rowOffset=0),
@@ -219,6 +225,8 @@ class LabelPage(unittest.TestCase):
         for lang in ["en", "fr"]:
             jobs.append(dict(name=f"not-text-{lang}", file=str(cls.not_text_path), column="GTIN",
                              sheet="avery-l7165", lang=lang, pdf=str(OUT / f"not-text-{lang}.pdf")))
+        jobs.append(dict(name="number-first", file=str(cls.number_first_path), sheet="avery-l7165",
+                         lang="en", pdf=str(OUT / "number-first.pdf")))
         # A printer of 203 dpi with a reduction of 1 dot, and the ZPL of the same rows.
         jobs.append(dict(name="printer", text="\n".join(cls.rows[:20]), sheet="avery-l7165",
                          lang="en", printer=dict(dpi=203, bwr=1, stock="4x2in", bearer="bars"),
@@ -234,6 +242,7 @@ class LabelPage(unittest.TestCase):
         ("unite-carton.csv", ";", ["Article", "EAN unité", "GTIN carton"], "GTIN carton", "EAN unité"),
         ("ean-dun.csv", ",", ["EAN", "DUN-14", "Description"], "DUN-14", "EAN"),
         ("uvc-colis.xlsx", None, ["Réf.", "UVC", "Colis", "Poids"], "Colis", "UVC"),
+        ("ean13-ean14.csv", ";", ["Code article", "EAN-13", "EAN-14"], "EAN-14", "EAN-13"),
     ]
 
     @classmethod
@@ -315,6 +324,11 @@ class LabelPage(unittest.TestCase):
                 f.write(f"Item {i},{body}{digit}\n")
         jobs.append(dict(name="million", file=str(million), sheet="avery-l7165", lang="en",
                          pdf=str(OUT / "million.pdf")))
+        # One row more than the page checks (blank, to keep the file small).
+        over = OUT / "over-million.csv"
+        over.write_text("GTIN\n" + "\n" * 1_000_001)
+        jobs.append(dict(name="over-million", file=str(over), sheet="avery-l7165", lang="fr",
+                         pdf=str(OUT / "over-million.pdf")))
 
     def test_no_page_errors(self):
         for name, result in self.results.items():
@@ -467,6 +481,12 @@ class LabelPage(unittest.TestCase):
                 self.assertEqual(self.labels_read(result, 3),
                                  ["04006381333931", "00000096385074", None])
 
+        # A number in the first row of a workbook is a refused row, not a header that hides it.
+        first = self.results["number-first"]
+        self.assertFalse(first["opened"]["header"])
+        self.assertEqual(first["refused"], [{"row": 1, "reason": reasons["en"]}])
+        self.assertEqual(self.labels_read(first, 2), ["00000096385074", None])
+
     def test_file_and_served(self):
         self.assertTrue(self.results["paste"]["url"].startswith("file:///"))
         self.assertRegex(self.results["served"]["url"], r"^http://127\.0\.0\.1:\d+/label-sheets\.html$")
@@ -504,6 +524,7 @@ class LabelPage(unittest.TestCase):
                 self.assertEqual(opened["candidates"][1][1], ", ".join(units))
                 self.assertIn("GTIN-14s (14 digits, check digit right)", opened["candidates"][0][2])
                 self.assertIn("a unit's GTIN", opened["candidates"][1][2])
+                self.assertNotIn("a unit's GTIN", opened["candidates"][0][2])
                 self.assertEqual(asked["columnNote"],
                                  "2 columns could hold the codes: choose the one to label (the likeliest first).")
                 chosen = self.results[f"chosen-{name}"]
@@ -600,6 +621,11 @@ class LabelPage(unittest.TestCase):
         self.assertEqual([r["row"] for r in result["refused"][:2]], [2, 12])
         self.assertEqual(result["refusedMore"], "… and 99000 more rows refused: the first 1000 are listed.")
         self.assertEqual(result["previewLabels"], 8)
+        # More rows than the page checks: said in its words, no PDF.
+        over = self.results["over-million"]
+        self.assertIsNone(over["pdf"])
+        self.assertEqual(over["error"], "1000001 lignes : la page en vérifie au plus 1000000 à la fois. Faites les "
+                                        "étiquettes en plusieurs fois (un fichier ou un collage de moins de lignes chaque fois).")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ export const kTrimmed = /^[ \t\u00a0\u202f]+|[ \t\u00a0\u202f]+$/g;
 
 // Words of a header, matched as whole words (accented letters count as letters).
 const word = (alternatives) => new RegExp(`(?<![\\p{L}\\p{N}])(?:${alternatives})(?![\\p{L}])`, 'iu');
-const kCartonHeader = word('carton|cartons|case|colis|caisse|karton|outer|gtin[ _-]?14|dun[ _-]?14|itf[ _-]?14');
+const kCartonHeader = word('carton|cartons|case|colis|caisse|karton|outer|gtin[ _-]?14|dun[ _-]?14|itf[ _-]?14|ean[ _-]?14|ucc[ _-]?14|scc[ _-]?14');
 const kUnitHeader = word('ean|ean[ _-]?13|ean[ _-]?8|upc|uc|uvc|unité|unite|unit|units|gtin[ _-]?(?:8|12|13)|consumer|retail|pièce|piece');
 const kCodeHeader = word('gtin|ean|upc|itf|code|codes|barcode|code-barres|code barre|codebarre|dun|cb');
 
@@ -30,10 +30,13 @@ function isGtin14(text) {
     return /^[0-9]{14}$/.test(text) && checkDigit(text.slice(0, 13)) === text[13];
 }
 
-/** Whether the first row is data rather than column names: one of its cells holds a code. */
+/**
+ * Whether the first row is data rather than column names: one of its cells holds a code, as text
+ * or as a workbook's number (a row then refused, never a header that hides its code).
+ */
 export function firstRowIsData(table) {
     if (table.length === 0) return false;
-    return table[0].some((cell) => typeof cell === 'string' && isDigits(cell.replace(kTrimmed, '')));
+    return table[0].some((cell) => isDigits(cellText(cell).replace(kTrimmed, '')));
 }
 
 /**

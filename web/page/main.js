@@ -1,6 +1,6 @@
 // The label page: a face on the package's labelSheet. It reads the codes, the sheet and the
 // module from the form, shows the first sheet as it will print, and saves the PDF.
-import { checkModule, checkRows, customSheet, digitOutline, kMaxLabels, labelPlace, labelSheet, layOutSymbol, sheets } from 'barlab-itf';
+import { checkModule, checkRows, customSheet, digitOutline, kMaxLabels, kMaxRows, labelPlace, labelSheet, layOutSymbol, sheets } from 'barlab-itf';
 
 import { chosenBearerStyle, chosenPrinter, saveZpl, setUpPrinter } from './printer_setting.js';
 import { chooseColumn, describeColumns, firstRowIsData } from './choose_column.js';
@@ -275,6 +275,8 @@ function refresh() {
         const size = checkModule(o.sheet, o.moduleMm, o);
         $('symbol-size').textContent = say('symbolSize', { w: size.width.toFixed(1), h: size.height.toFixed(1) });
         if (state.table && state.column === null) throw new Error(say('chooseColumn'));
+        // Said in the page's words: the package's own names the field of its API.
+        if (o.gtins.length + o.notText.length > kMaxRows) throw new RangeError(say('tooManyRows', { rows: o.gtins.length + o.notText.length, most: kMaxRows }));
         const checked = checkedRows(o);
         const { labels, blank } = checked;
         const refused = allRefused(checked.refused, o.notText, o.leads);

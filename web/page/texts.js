@@ -85,6 +85,7 @@ export const texts = {
         trimmed: 'Spaces around the code of {n|row|rows} removed, as itfcode --trim does.',
         gtin13Hint: '{n|row holds|rows hold} 13 digits that may be a GTIN-13 with its check digit (the first: row {row}, {text}). This mode takes 13 digits as a GTIN-14 without its check digit and adds one: {text} becomes {made}. If they are GTIN-13s, choose “GTINs”, which makes {gtin14} of it.',
         tooManyLabels: '{labels} labels: one PDF holds at most {most}. Make the PDF in parts (a file or a paste of fewer rows each).',
+        tooManyRows: '{rows} rows: the page checks at most {most} at a time. Make the labels in parts (a file or a paste of fewer rows each).',
         refusedMore: '… and {n|more row|more rows} refused: the first {listed} are listed.',
     },
     fr: {
@@ -171,6 +172,7 @@ export const texts = {
         trimmed: 'Espaces retirés autour du code de {n|ligne|lignes}, comme le fait itfcode --trim.',
         gtin13Hint: "{n|ligne porte|lignes portent} 13 chiffres qui peuvent être un GTIN-13 avec sa clé (la première : ligne {row}, {text}). Ce mode prend 13 chiffres pour un GTIN-14 sans sa clé et en ajoute une : {text} devient {made}. Si ce sont des GTIN-13, choisissez « des GTIN », qui en fait {gtin14}.",
         tooManyLabels: '{labels} étiquettes : un PDF en porte au plus {most}. Faites le PDF en plusieurs fois (un fichier ou un collage de moins de lignes chaque fois).',
+        tooManyRows: '{rows} lignes : la page en vérifie au plus {most} à la fois. Faites les étiquettes en plusieurs fois (un fichier ou un collage de moins de lignes chaque fois).',
         refusedMore: '… et {n|autre ligne refusée|autres lignes refusées} : les {listed} premières sont listées.',
     },
 };
