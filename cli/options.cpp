@@ -591,7 +591,26 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             o.columnNumber = 1;
     }
     if (o.svgPath || o.pngPath || o.zplPath) {
-        parsed.images = ResolveImageSettings(o);
+        parsed.images = ResolveImageSettings(ImageRequest{
+            .gs1 = IsGs1Mode(o.mode),
+            .noGs1Limits = o.noGs1Limits,
+            .svg = o.svgPath.has_value(),
+            .png = o.pngPath.has_value(),
+            .zpl = o.zplPath.has_value(),
+            .labelWidthMm = o.labelWidthMm,
+            .labelLengthMm = o.labelLengthMm,
+            .moduleMm = o.moduleGiven ? std::optional<double>(o.moduleMm) : std::nullopt,
+            .barHeightMm = o.barHeightMm,
+            .bearer = o.bearer,
+            .bearerMm = o.bearerMm,
+            .bearerBarsOnly = o.bearerBarsOnly,
+            .bearerStyleGiven = o.bearerStyleGiven,
+            .text = o.text,
+            .noText = o.noText,
+            .barReductionMm = o.barReductionMm,
+            .barReductionDots = o.barReductionDots,
+            .dpi = o.dpi,
+            .pngBits = o.pngBits});
         if (!parsed.images.error.empty())
             return fail(parsed.images.error);
     }

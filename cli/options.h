@@ -19,17 +19,6 @@ inline constexpr std::size_t kMaxTextBytes = 1'000'000;
 // The most columns a CSV row may have for --column N.
 inline constexpr std::size_t kMaxColumns = 10'000;
 
-// Module size of the images unless --x-mm says otherwise, and the sizes it accepts.
-inline constexpr double kDefaultModuleMm = 0.33;
-inline constexpr double kMinModuleMm = 0.05;
-inline constexpr double kMaxModuleMm = 10.0;
-// What the other image options accept.
-inline constexpr double kMinHeightMm = 1, kMaxHeightMm = 1000;
-inline constexpr double kMinBearerMm = 0.1, kMaxBearerMm = 50;
-inline constexpr double kMaxBarReductionMm = 1;
-inline constexpr int kMaxBarReductionDots = 100;
-inline constexpr int kMinDpi = 72, kMaxDpi = 2400, kDefaultDpi = 300;
-
 // The name that stands for standard input (--input, or a lone argument) and standard output.
 inline constexpr std::string_view kStandardStream = "-";
 

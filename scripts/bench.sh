@@ -12,7 +12,14 @@ cmake --preset native >/dev/null
 cmake --build --preset native --target encoder_bench
 build/native/test-bin/encoder_bench --benchmark_min_time=0.5
 
+# The C interface per call beside the encoder's own function, the Python package on 10^6 GTINs,
+# itfcode now beside itfcode before the core move.
+cmake --build --preset native --target capi_bench barlab_itf
+build/native/test-bin/capi_bench --benchmark_min_time=0.5
+python3 scripts/bench_python.py build/native/capi/libbarlab_itf.so.1
+
 cmake --build --preset native --target itfcode
+bash scripts/bench_core_move.sh
 bash scripts/bench_itfcode.sh
 bash scripts/bench_images.sh
 bash scripts/bench_verify.sh

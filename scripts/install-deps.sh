@@ -18,6 +18,8 @@ test_packages=(
     fonts-ocr-b python3-pil tesseract-ocr tesseract-ocr-eng poppler-utils libreoffice-writer
     libreoffice-calc python3-openpyxl python3-odf python3-lxml
     librsvg2-bin python3-pefile zint hyperfine time python3-zxing-cpp
+    # The Python package's wheel installed as a user installs it (tests/python).
+    python3-pip
     # The fonts' WOFF2 (font/make_fonts.py).
     python3-brotli
     # Copy picture's metafile imported by another reader than Windows' (tests/windows).
@@ -39,6 +41,8 @@ test_packages=(
 # The setup program and the zip (scripts/package.sh); test.sh packages too.
 package_packages=(
     nsis python3 python3-fonttools python3-pefile
+    # The C interface's 32-bit DLL, for 32-bit Office (preset windows-x86).
+    g++-mingw-w64-i686-posix
     # The manual as HTML (packaging/make_manual.py).
     python3-markdown
     # The label page and the JavaScript package in web/ (preset wasm).

@@ -12,6 +12,10 @@ bash scripts/install-deps.sh package
 cmake --preset wasm
 cmake --build --preset wasm --target web
 
+# The C interface's 32-bit DLL, which both packages carry in sdk\ beside the 64-bit one.
+cmake --preset windows-x86
+cmake --build --preset windows-x86 --target barlab_itf
+
 cmake --preset windows
 cmake --build --preset windows --target codbar_packaged_programs
 # A package holds only what this run staged.

@@ -21,8 +21,8 @@ ctest --preset wasm
 
 cmake --preset native-sanitize
 cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test image_test \
-    csv_reader_test decoding_and_buffers_test csv_fields_dump itfcode
-ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|EncodeRun|itfcode\.|image\.)'
+    csv_reader_test decoding_and_buffers_test csv_fields_dump itfcode capi_test capi_threads_test
+ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|EncodeRun|itfcode\.|image\.|capi\.)'
 
 # Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), and
 # beside it itfcode's line reader, CSV reader, UTF-16 input and option parser for
@@ -30,6 +30,12 @@ ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits
 cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz -j 4
+
+# The C interface's 32-bit DLL, for 32-bit Office: its file is checked (exports, __stdcall,
+# hardening), as no 32-bit Wine runs here. Before the Windows build, whose packages carry it.
+cmake --preset windows-x86
+cmake --build --preset windows-x86
+ctest --preset windows-x86
 
 cmake --preset windows
 cmake --build --preset windows

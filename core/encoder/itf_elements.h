@@ -6,6 +6,10 @@
 // glyphs against it.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
 namespace itf {
 
 // Element widths in modules. A wide element is three narrow ones.
@@ -55,5 +59,27 @@ inline constexpr int kPairModules = [] {
     }
     return modules;
 }();
+
+// How many bar and space widths the symbol of `digitCount` digits (an even number) has.
+constexpr std::size_t ElementCount(std::size_t digitCount) {
+    return std::size(kStartElements) + 5 * digitCount + std::size(kStopElements);
+}
+
+// Writes the widths of the symbol of `digits` (an even number of digits 0-9), bar first, to
+// `out`, which has room for ElementCount(digits.size()); returns their count.
+inline std::size_t WriteElements(std::string_view digits, unsigned char* out) {
+    std::size_t count = 0;
+    for (const Element e : kStartElements) out[count++] = e;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+        const Element(&bars)[5] = kDigitElements[digits[i] - '0'];
+        const Element(&spaces)[5] = kDigitElements[digits[i + 1] - '0'];
+        for (int k = 0; k < 5; ++k) {
+            out[count++] = bars[k];
+            out[count++] = spaces[k];
+        }
+    }
+    for (const Element e : kStopElements) out[count++] = e;
+    return count;
+}
 
 }  // namespace itf

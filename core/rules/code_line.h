@@ -20,6 +20,9 @@ enum class Mode {
     kGtin,   // a GTIN-8, -12, -13 or -14 with its check digit, encoded as its GTIN-14
 };
 
+// The modes whose images are ITF-14 symbols, drawn to GS1's sizes unless told otherwise.
+constexpr bool IsGs1Mode(Mode mode) { return mode == Mode::kItf14 || mode == Mode::kGtin; }
+
 // How a text is checked: the mode, and for kGtin the indicator digit when one is given.
 struct LineRules {
     Mode mode = Mode::kPlain;

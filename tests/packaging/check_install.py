@@ -2,7 +2,9 @@
 """Installs the native build into a new prefix with `cmake --install` and checks what lands there:
 exactly itfcode in bin/, its manual page in share/man/man1 (which man finds there), the fonts in
 share/fonts/truetype/barlab, the workbooks and other packaged extras in share/codbar, the
-licences in share/doc/codbar; the same bytes as their sources, and an itfcode that runs.
+licences in share/doc/codbar; the same bytes as their sources, and an itfcode that runs. The C
+library: its header in include/, libbarlab_itf.so with its SONAME link in lib/, its pkg-config
+file and CMake package, through which a C program builds and runs against the prefix.
 Usage: check_install.py --build DIR --source DIR --fonts A.ttf,B.ttf --extras LIST --prefix DIR
 (LIST: the file that names the packaged extras, one path a line: packaging/extras.txt of the build)
 Exit 0 when all holds, 1 otherwise.
@@ -20,6 +22,66 @@ def files_under(root):
     for parent, _, names in os.walk(root):
         found.update(os.path.relpath(os.path.join(parent, n), root) for n in names)
     return found
+
+
+USER_PROGRAM = r"""
+#include <stdio.h>
+#include <barlab_itf.h>
+int main(void) {
+    char code[32];
+    int length = barlab_itf_encode(NULL, "4006381333931", -1, BARLAB_ITF_GTIN,
+                                   BARLAB_ITF_NO_INDICATOR, code, sizeof code);
+    printf("%d %s\n", length, code);
+    return length == 11 ? 0 : 1;
+}
+"""
+# The code string of GTIN-13 4006381333931 in UTF-8 (its length in bytes): start, the pairs of
+# 04006381333931, stop.
+USER_OUTPUT = "11 \u00c9%!`rBH@\u00ca\n".encode("utf-8")
+
+
+def check_library_users(prefix):
+    """Builds a C program against the installed library with pkg-config and with CMake's
+    find_package, and runs each: a wrong path in either file fails here."""
+    failures = []
+    work = os.path.join(prefix, "..", "library-users")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    with open(os.path.join(work, "user.c"), "w") as f:
+        f.write(USER_PROGRAM)
+    with open(os.path.join(work, "CMakeLists.txt"), "w") as f:
+        f.write("cmake_minimum_required(VERSION 3.25)\nproject(user C)\n"
+                "find_package(barlab_itf 2 REQUIRED)\nadd_executable(user user.c)\n"
+                "target_link_libraries(user PRIVATE barlab_itf::barlab_itf)\n")
+    env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(prefix, "lib", "pkgconfig"),
+               LD_LIBRARY_PATH=os.path.join(prefix, "lib"))
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "barlab_itf"], env=env,
+                           capture_output=True, text=True)
+    if flags.returncode != 0:
+        return ["pkg-config barlab_itf: %s" % flags.stderr.strip()]
+    programs = {"pkg-config": os.path.join(work, "user-pkg-config")}
+    build = subprocess.run(["cc", "-std=c99", "-Wall", "-Werror", "-pedantic",
+                            os.path.join(work, "user.c"), "-o", programs["pkg-config"]] +
+                           flags.stdout.split(), capture_output=True, text=True)
+    if build.returncode != 0:
+        failures.append("cc with pkg-config's flags: %s" % build.stderr.strip())
+    built = os.path.join(work, "build")
+    steps = [["cmake", "-S", work, "-B", built, "-DCMAKE_PREFIX_PATH=" + os.path.abspath(prefix)],
+             ["cmake", "--build", built]]
+    for step in steps:
+        run = subprocess.run(step, capture_output=True, text=True)
+        if run.returncode != 0:
+            failures.append("%s: %s" % (" ".join(step[:2]), (run.stdout + run.stderr).strip()))
+            break
+    else:
+        programs["find_package"] = os.path.join(built, "user")
+    for how, program in programs.items():
+        if not os.path.isfile(program):
+            continue
+        run = subprocess.run([program], env=env, capture_output=True)
+        if run.returncode != 0 or run.stdout != USER_OUTPUT:
+            failures.append("a program built with %s gives %r, not %r" % (how, run.stdout, USER_OUTPUT))
+    return failures
 
 
 def main(argv):
@@ -62,12 +124,26 @@ def main(argv):
         else:
             expected["share/codbar/" + name] = extra
 
+    expected["include/barlab_itf.h"] = os.path.join(source, "capi", "include", "barlab_itf.h")
     installed = files_under(args.prefix)
+    # The library's files are made by the install (the package files) or named by the version.
+    library = [p for p in installed if p.startswith("lib/") and
+               (os.path.basename(p).startswith("libbarlab_itf.so") or
+                p.startswith("lib/cmake/barlab_itf/barlab_itf") and p.endswith(".cmake") or
+                p == "lib/pkgconfig/barlab_itf.pc")]
+    for path in library:
+        expected[path] = None
+    for must in ("lib/libbarlab_itf.so", "lib/libbarlab_itf.so.1", "lib/pkgconfig/barlab_itf.pc",
+                 "lib/cmake/barlab_itf/barlab_itfConfig.cmake"):
+        if must not in installed:
+            failures.append("not installed: %s" % must)
     for path in sorted(installed - set(expected)):
         failures.append("installed but not expected: %s" % path)
     for path in sorted(set(expected) - installed):
         failures.append("not installed: %s" % path)
     for path in sorted(installed & set(expected)):
+        if expected[path] is None:
+            continue
         with open(os.path.join(args.prefix, path), "rb") as f, open(expected[path], "rb") as g:
             if f.read() != g.read():
                 failures.append("%s is not a copy of %s" % (path, expected[path]))
@@ -87,6 +163,7 @@ def main(argv):
     if page.returncode != 0 or "ITFCODE(1)" not in page.stdout:
         failures.append("man -M PREFIX/share/man itfcode: %s" % (page.stderr.strip() or "no page"))
 
+    failures += check_library_users(args.prefix)
     for failure in failures:
         print("FAIL: %s" % failure)
     print("%d files installed where expected" % len(installed) if not failures

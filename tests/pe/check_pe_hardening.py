@@ -10,7 +10,10 @@ Fails (exit 1) unless the image
     no libstdc++, libgcc or winpthread DLL behind.
 Exit 2 when the file cannot be read as a PE image. The image is read with pefile.
 
-Usage: check_pe_hardening.py [--allow NAME]... FILE.exe
+With --x86, a 32-bit image (a DLL for 32-bit programs) is checked likewise, PE32 and without
+HIGH_ENTROPY_VA, which only a 64-bit address space has.
+
+Usage: check_pe_hardening.py [--x86] [--allow NAME]... FILE.exe
 """
 
 import argparse
@@ -56,14 +59,17 @@ def imported_dlls(pe, directory):
     return [entry.dll.decode("ascii", "replace") for entry in getattr(pe, directory, [])]
 
 
-def check(pe, extra_dlls):
+def check(pe, extra_dlls, x86=False):
     """Prints what the image has and returns the list of failed checks."""
     failures = []
     magic = pe.OPTIONAL_HEADER.Magic
     kind = {pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS: "PE32+",
             pefile.OPTIONAL_HEADER_MAGIC_PE: "PE32"}.get(magic, "unknown")
     print("format: %s (magic 0x%x), machine 0x%x" % (kind, magic, pe.FILE_HEADER.Machine))
-    if magic != pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS:
+    wanted = pefile.OPTIONAL_HEADER_MAGIC_PE if x86 else pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS
+    if x86 and magic != wanted:
+        failures.append("image is %s, not PE32 as --x86 says" % kind)
+    elif magic != wanted:
         failures.append("image is %s, not PE32+: no 64-bit address space for ASLR" % kind)
 
     characteristics = pe.OPTIONAL_HEADER.DllCharacteristics
@@ -72,6 +78,8 @@ def check(pe, extra_dlls):
              if name.startswith("IMAGE_DLLCHARACTERISTICS_") and set_]
     print("DllCharacteristics: 0x%04x %s" % (characteristics, " ".join(names) or "none"))
     for flag, name, option in REQUIRED:
+        if x86 and name == "HIGH_ENTROPY_VA":
+            continue
         bit = DLL_CHARACTERISTICS[flag]
         if not characteristics & bit:
             failures.append("%s (0x%04x) is not set; link with -Wl,%s" % (name, bit, option))
@@ -115,6 +123,7 @@ def check(pe, extra_dlls):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("image", help="the .exe or .dll to check")
+    parser.add_argument("--x86", action="store_true", help="a 32-bit image: PE32")
     parser.add_argument("--allow", action="append", default=[], metavar="NAME",
                         help="also accept imports of this DLL (name without .dll)")
     args = parser.parse_args(argv)
@@ -123,7 +132,7 @@ def main(argv):
     print("checking %s" % args.image)
     try:
         pe = pefile.PE(args.image)
-        failures = check(pe, extra)
+        failures = check(pe, extra, args.x86)
     except (OSError, pefile.PEFormatError) as error:
         print("FAIL: %s: cannot read as a PE image: %s" % (args.image, error), file=sys.stderr)
         return 2

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "itf14_gs1.h"
-#include "options.h"
 #include "print_grid.h"
 
 namespace itfcode {
@@ -48,17 +47,17 @@ long DotsReaching(double mm, double dotsPerMm) {
 
 }  // namespace
 
-ImageSettings ResolveImageSettings(const Options& o) {
+ImageSettings ResolveImageSettings(const ImageRequest& o) {
     ImageSettings settings;
     const auto fail = [&](std::string message) {
         settings.error = std::move(message);
         return settings;
     };
-    const bool gs1 = IsGs1Mode(o.mode);
+    const bool gs1 = o.gs1;
     const bool limits = gs1 && !o.noGs1Limits;
-    const double moduleMm = o.moduleGiven ? o.moduleMm
-                            : gs1         ? itf::kGs1Itf14MinModuleMm
-                                          : kDefaultModuleMm;
+    const double moduleMm = o.moduleMm ? *o.moduleMm
+                            : gs1      ? itf::kGs1Itf14MinModuleMm
+                                       : kDefaultModuleMm;
 
     if (limits && moduleMm < itf::kGs1Itf14MinModuleMm - 1e-9) {
         return fail("--x-mm " + Value(moduleMm) + " is under GS1's minimum of " +
@@ -100,7 +99,7 @@ ImageSettings ResolveImageSettings(const Options& o) {
     if (o.bearerMm)
         settings.svg.bearerModules = *o.bearerMm / moduleMm;
     settings.svg.barReductionModules = reductionMm / moduleMm;
-    if (o.svgPath && reductionMm >= moduleMm) {
+    if (o.svg && reductionMm >= moduleMm) {
         return fail(o.barReductionMm
                         ? "--bwr-mm " + Value(reductionMm) +
                               " leaves no narrow bar at a module of " + Mm(moduleMm)
@@ -109,9 +108,9 @@ ImageSettings ResolveImageSettings(const Options& o) {
                               ", which leaves no narrow bar of the SVG at a module of " +
                               Mm(moduleMm));
     }
-    if (!o.pngPath && !o.zplPath)
+    if (!o.png && !o.zpl)
         return settings;
-    const std::string drawn = o.pngPath ? "the PNG's" : "the ZPL label's";
+    const std::string drawn = o.png ? "the PNG's" : "the ZPL label's";
 
     // The PNG: the module the nearest whole number of dots, but never under GS1's minimum where
     // it applies; the bars at least as tall as GS1 asks, too.
@@ -154,7 +153,7 @@ ImageSettings ResolveImageSettings(const Options& o) {
     }
     png.barReductionDots = static_cast<int>(reductionDots);
     settings.png = png;
-    if (o.zplPath) {
+    if (o.zpl) {
         itf::ZplSettings zpl;
         zpl.style = png.style;
         zpl.dpi = png.dpi;
