@@ -323,6 +323,17 @@ describe('the printer setting and ZPL', () => {
         assert.throws(() => itf.zpl({ gtins, printer: { dpi: 300 }, stock: { widthMm: 60, lengthMm: 40 } }), /the symbol is 84\.8 x 46\.2 mm, larger than the label of 60\.0 x 40\.0 mm/);
     });
 
+    it('refuses, before it takes the memory, more ZPL than the module and one string hold', () => {
+        // 25,000 labels at 600 dpi are some 1.3 GB of ZPL: the module used to abort on them.
+        const gtins = Array.from({ length: 25_000 }, (_, i) => String(4006381000000 + 7 * i));
+        assert.throws(() => itf.zpl({ gtins, input: 'itf14', printer: { dpi: 600 } }), (e) => e instanceof RangeError &&
+            /^25000 labels: at 600 dpi one ZPL text holds at most \d+ \(\d+ KiB a label, 256 MiB in all; make it in parts\)$/.test(e.message));
+        // At 203 dpi the same labels fit.
+        const { zpl, labels } = itf.zpl({ gtins: gtins.slice(0, 2000), input: 'itf14', printer: { dpi: 203 } });
+        assert.equal(labels.length, 2000);
+        assert.equal(zpl.split('^XA').length - 1, 2000);
+    });
+
     it('sizes the symbol in whole dots of the printer: larger than the exact one where the module is raised', () => {
         const exact = itf.checkModule('avery-l7165', 0.495);
         const cases = [[203, 4], [300, 6], [600, 12]];

@@ -7,6 +7,11 @@ import { checkRows, kModuleRangeMm } from './label_sheet.js';
 import { bearerStyleOf, kPrinterDpis, printLayout, printerOf } from './printer.js';
 
 const utf8Encoder = new TextEncoder();
+
+// The most ZPL one call writes: the text is made in the module's memory (at most 2 GiB) and then
+// becomes one JavaScript string (at most 2^29 - 24 characters in Node and Chromium). A label
+// takes some 6 KB at 203 dpi and 53 KB at 600 dpi, mostly the clear text's pictures.
+const kMaxZplBytes = 256 * 1024 * 1024;
 const utf8Decoder = new TextDecoder();
 
 function zplText(length) {
@@ -62,9 +67,23 @@ export function zpl(options) {
     printLayout('00000000000000', moduleMm, p, gs1Limits); // a reduction that leaves no bar throws here
     const { labels, refused, blank } = checkRows(gtins, { input, indicator });
     if (labels.length > kMaxLabels) throw new RangeError(`${labels.length} labels: one ZPL file holds at most ${kMaxLabels} (make it in parts)`);
-    const digits = utf8Encoder.encode(labels.map((l) => l.gtin14).join('\n'));
-    wasm.HEAPU8.set(digits, wasm._itf_print_input(digits.length));
-    const length = wasm._itf_zpl(digits.length, moduleMm, p.dpi, p.barReductionDots, gs1Limits ? 1 : 0, bars, s.widthMm, s.lengthMm);
-    if (length < 0) throw new RangeError(zplText(wasm._itf_zpl_text_length()));
+    const write = (gtin14s) => {
+        const digits = utf8Encoder.encode(gtin14s.join('\n'));
+        wasm.HEAPU8.set(digits, wasm._itf_print_input(digits.length));
+        const length = wasm._itf_zpl(digits.length, moduleMm, p.dpi, p.barReductionDots, gs1Limits ? 1 : 0, bars, s.widthMm, s.lengthMm);
+        if (length < 0) throw new RangeError(zplText(wasm._itf_zpl_text_length()));
+        return length;
+    };
+    // Every label of one setting is the same size but for its digits' pictures: one label gives
+    // the size of them all, before memory is taken for them.
+    if (labels.length > 1) {
+        const perLabel = write([labels[0].gtin14]);
+        const most = Math.floor(kMaxZplBytes / (perLabel * 1.05));
+        if (labels.length > most) {
+            throw new RangeError(`${labels.length} labels: at ${p.dpi} dpi one ZPL text holds at most ${most} ` +
+                `(${Math.round(perLabel / 1024)} KiB a label, ${kMaxZplBytes / 1024 / 1024} MiB in all; make it in parts)`);
+        }
+    }
+    const length = write(labels.map((l) => l.gtin14));
     return { zpl: zplText(length), refused, labels, blank };
 }
