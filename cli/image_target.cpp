@@ -155,11 +155,19 @@ void ImageTarget::Held::ReleaseLock() {
 
 void ImageTarget::ReleaseLock() { held_->ReleaseLock(); }
 
-// The scratch file of the one file that holds every code, and the name it keeps a reference to.
+// The scratch file of the one file that holds every code, and the name it keeps a reference to;
+// the labels gather in `pending` and go to the file a few hundred KiB at a time.
 struct ImageTarget::AllInOne {
     explicit AllInOne(std::string file) : path(std::move(file)), sink(path) {}
+    static constexpr std::size_t kWriteBytes = std::size_t{1} << 19;
+    bool Flush() {
+        const bool ok = pending.empty() || sink.Write(pending);
+        pending.clear();
+        return ok;
+    }
     std::string path;
     ScratchSink sink;
+    std::string pending;
 };
 
 ImageTarget::ImageTarget(std::string option, std::string path, std::string extension,
@@ -366,12 +374,13 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
 // A code's label after the others in the one file; a label given up leaves nothing of itself.
 ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
     std::string whyNot;
-    itf::StringSink label;
-    if (!render_(digits, label, whyNot) || label.text.empty())
+    label_.text.clear();
+    if (!render_(digits, label_, whyNot) || label_.text.empty())
         return {false, false, "no label in " + Quoted(path_) + ": " + whyNot};
     if (!all_)
         all_ = std::make_unique<AllInOne>(path_);
-    if (!all_->sink.Write(label.text))
+    all_->pending += label_.text;
+    if (all_->pending.size() >= AllInOne::kWriteBytes && !all_->Flush())
         return Failed(path_, *all_->sink.Error());
     ++written_;
     drawn_ = true;
@@ -381,6 +390,7 @@ ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
 std::optional<std::string> ImageTarget::Finish() {
     if (!all_)
         return std::nullopt;
+    all_->Flush();  // a refused piece is the sink's error, which Finish gives
     const platform::FileResult error = all_->sink.Finish(/*replace=*/true);
     all_.reset();
     if (!error)

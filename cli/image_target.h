@@ -103,6 +103,7 @@ class ImageTarget {
     Render render_;
     bool fileHoldsAll_ = false;
     std::unique_ptr<AllInOne> all_;
+    itf::StringSink label_;  // the label being drawn, its room kept for the next
     bool folder_ = false;
     bool drawn_ = false;  // the one file holds a code
     bool secondReported_ = false;
