@@ -69,7 +69,7 @@ def wanted(source):
 
 
 def make(source_path):
-    source = TTFont(source_path)
+    source = TTFont(source_path, recalcTimestamp=False)
     codes, missing = wanted(source)
     if missing:
         raise ValueError("%s lacks %s" % (source_path, ", ".join("U+%04X" % c for c in missing)))
