@@ -5,6 +5,8 @@ import { PDFDocument, PDFName, appendBezierCurve, closePath, fill, lineTo, moveT
 
 import { kMaxLabels, kMaxRows, optionsObject, quoted, textProblem } from './checks.js';
 import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
+import { embedLabelFont } from './label_font.js';
+import { baselineMm, checkLines, fitLine, kMaxTextLines, textPlan } from './label_text.js';
 import { bearerStyleOf, printLayout, printerOf } from './printer.js';
 import { customSheet, sheetById } from './sheets.js';
 
@@ -77,8 +79,9 @@ export function checkModule(sheet, moduleMm, options = {}) {
     );
 }
 
-// The rows to label: strings numbered from 1, or { row, text } with the caller's numbers (from 1
-// when it has none). A value that is neither stays as it is, for checkRows to refuse with its row.
+// The rows to label: strings numbered from 1, or { row, text, lines } with the caller's numbers
+// (from 1 when it has none) and text lines. A value that is neither stays as it is, for checkRows
+// to refuse with its row; so does a line that is no text.
 function rowsOf(gtins) {
     if (!Array.isArray(gtins)) throw new TypeError(`gtins: give an array of texts, not ${quoted(gtins)}`);
     if (gtins.length > kMaxRows) throw new RangeError(`${gtins.length} rows: gtins holds at most ${kMaxRows}`);
@@ -89,11 +92,15 @@ function rowsOf(gtins) {
             rows[i] = { row: i + 1, text: item };
             continue;
         }
-        const { row = i + 1, text } = item;
+        const { row = i + 1, text, lines } = item;
         if (!Number.isSafeInteger(row) || row < 1) {
             throw new TypeError(`gtins[${i}].row: a whole number from 1, not ${quoted(row)}`);
         }
-        rows[i] = { row, text };
+        if (lines !== undefined && !Array.isArray(lines)) throw new TypeError(`gtins[${i}].lines: an array of texts, not ${quoted(lines)}`);
+        if (lines !== undefined && lines.length > kMaxTextLines) {
+            throw new RangeError(`gtins[${i}].lines: at most ${kMaxTextLines} text lines, not ${lines.length}`);
+        }
+        rows[i] = { row, text, lines };
     }
     return rows;
 }
@@ -105,6 +112,13 @@ function rowsOf(gtins) {
  * counted, not labelled.
  */
 export function checkRows(gtins, options = {}) {
+    const { labels, refused, blank } = checkedRows(gtins, options);
+    return { labels: labels.map(({ row, gtin14 }) => ({ row, gtin14 })), refused, blank };
+}
+
+// checkRows with each label's text lines checked (a line that is no text, or has a character the
+// labels' font lacks, refuses its row) and kept as `lines` for the drawing.
+function checkedRows(gtins, options) {
     const { input = 'gtin', indicator } = optionsObject(options, 'the options');
     if (input !== 'gtin' && input !== 'itf14') throw new RangeError(`input: "gtin" or "itf14", not ${quoted(input)}`);
     // As itfcode refuses --indicator without --gtin: dropping it would label another number.
@@ -114,16 +128,24 @@ export function checkRows(gtins, options = {}) {
     const labels = [];
     const refused = [];
     let blank = 0;
-    for (const { row, text } of rowsOf(gtins)) {
+    for (const { row, text, lines } of rowsOf(gtins)) {
         const problem = textProblem(text, 'gtin');
         if (problem !== null) {
             refused.push({ row, column: 0, reason: problem.reason });
             continue;
         }
         const result = input === 'gtin' ? gtin14Line(text, indicator) : encodeLine(text, 'itf14');
-        if (result.status === 'encoded') labels.push({ row, gtin14: result.digits });
-        else if (result.status === 'refused') refused.push({ row, column: result.column, reason: result.reason });
-        else blank += 1;
+        if (result.status === 'refused') {
+            refused.push({ row, column: result.column, reason: result.reason });
+            continue;
+        }
+        if (result.status === 'blank') {
+            blank += 1;
+            continue;
+        }
+        const checked = lines === undefined ? { lines: [] } : checkLines(lines);
+        if (checked.problem) refused.push({ row, column: 0, reason: checked.problem });
+        else labels.push({ row, gtin14: result.digits, lines: checked.lines });
     }
     return { labels, refused, blank };
 }
@@ -227,6 +249,33 @@ function drawPrintedLabel(out, digitNames, p, origin, pageHeightPt) {
     labelContent(out, rects, digits, digitNames);
 }
 
+// A label's text lines, fitted: each one centred across the label at its baseline, its glyph ids
+// as a hex string of the Type 0 font /L. Adds the glyphs drawn to `used` and returns the lines cut.
+function drawText(out, lines, plan, place, pageHeightMm, used) {
+    const cut = [];
+    if (lines.length === 0) return cut;
+    const k = kPointsPerMm;
+    out.text('q 0 g BT\n');
+    lines.forEach((line, i) => {
+        if (line.glyphs.length === 0) return;
+        const fitted = fitLine(line, plan);
+        if (fitted.cut) cut.push({ line: i + 1, printed: fitted.text });
+        out.text('1 0 0 1 ');
+        out.number((place.x + (place.labelWidth - fitted.width) / 2) * k);
+        out.number((pageHeightMm - place.y - baselineMm(plan, i)) * k);
+        out.text(`Tm /L `);
+        out.number(fitted.size);
+        out.text('Tf <');
+        for (const g of fitted.glyphs) {
+            used.add(g);
+            out.text(g.toString(16).padStart(4, '0'));
+        }
+        out.text('> Tj\n');
+    });
+    out.text('ET Q\n');
+    return cut;
+}
+
 /**
  * A PDF of ITF-14 labels on `sheet` (an id of `sheets`, or a custom sheet's dimensions), one label
  * for each accepted row of `gtins`, from label position `firstLabel` (1 = top left) of the first
@@ -237,6 +286,9 @@ function drawPrintedLabel(out, digitNames, p, origin, pageHeightPt) {
  * barReductionDots }, see printerOf) puts every edge on the dot grid of a printer of that dpi
  * printing the page at 100 %, the module in whole dots; without it the geometry is exact.
  * `bearerStyle` 'bars' draws only the top and bottom bearer bars (GS1 allows it on labels).
+ * A row `{ text, lines }` puts up to two text lines above its symbol (label_text.js fits them);
+ * `cut` lists the lines cut to fit, `{ row, line, printed }`, and a label too short for its
+ * lines at 6 pt is a RangeError.
  */
 export async function labelSheet(options) {
     const { gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels', printer, bearerStyle } = optionsObject(options, 'labelSheet');
@@ -249,17 +301,25 @@ export async function labelSheet(options) {
     if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
         throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${quoted(firstLabel)}`);
     }
-    const { labels, refused, blank } = checkRows(gtins, { input, indicator });
+    const { labels, refused, blank } = checkedRows(gtins, { input, indicator });
     if (labels.length > kMaxLabels) {
         throw new RangeError(`${labels.length} labels: one PDF holds at most ${kMaxLabels} (make it in parts)`);
     }
+
+    const lineCount = labels.reduce((most, l) => Math.max(most, l.lines.length), 0);
+    const plan = textPlan(lineCount, s.labelWidth, s.labelHeight, size);
 
     const doc = await PDFDocument.create({ updateMetadata: false });
     doc.setTitle(title);
     doc.setProducer('Barlab ITF label sheets');
     doc.setCreator('Barlab ITF label sheets');
     // The digits' forms as /D0 to /D9, in one resources dictionary that every page shares.
-    const resources = doc.context.register(doc.context.obj({ XObject: Object.fromEntries(digitForms(doc).map((ref, d) => [`D${d}`, ref])) }));
+    // The text lines' font as /L, written once every glyph drawn is known.
+    const fontRef = lineCount > 0 ? doc.context.nextRef() : null;
+    const used = new Set();
+    const cut = [];
+    const xObjects = Object.fromEntries(digitForms(doc).map((ref, d) => [`D${d}`, ref]));
+    const resources = doc.context.register(doc.context.obj(fontRef ? { XObject: xObjects, Font: { L: fontRef } } : { XObject: xObjects }));
     const digitNames = Array.from({ length: 10 }, (_, d) => `/D${d}`);
     // One content stream a page, compressed as soon as the page is full: the labels of the
     // pages before it are then bytes, not objects.
@@ -269,7 +329,7 @@ export async function labelSheet(options) {
     const finishPage = () => {
         if (current) current.page.node.set(PDFName.of('Contents'), doc.context.register(doc.context.flateStream(content.take())));
     };
-    labels.forEach(({ gtin14 }, i) => {
+    labels.forEach(({ row, gtin14, lines }, i) => {
         const place = labelPlace(s, firstLabel - 1 + i);
         while (place.page >= pages) {
             finishPage();
@@ -278,7 +338,7 @@ export async function labelSheet(options) {
             current = { page };
             pages += 1;
         }
-        const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + (s.labelHeight - size.height) / 2 };
+        const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + plan.symbolTop };
         if (p.dpi === 'any') {
             const layout = layOutSymbol(gtin14, { moduleMm });
             // The layout's bearers are top, bottom, left, right: bars only keeps the first two.
@@ -288,9 +348,11 @@ export async function labelSheet(options) {
             const dot = (mm) => Math.round((mm * p.dpi) / 25.4);
             drawPrintedLabel(content, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits, bearers), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
         }
+        for (const c of drawText(content, lines, plan, { x: place.x, y: place.y, labelWidth: s.labelWidth }, s.pageHeight, used)) cut.push({ row, ...c });
     });
     finishPage();
+    if (fontRef) embedLabelFont(doc, fontRef, used);
     if (pages === 0) doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
     const pdf = await doc.save({ useObjectStreams: true });
-    return { pdf, refused, labels, blank, sheets: Math.max(pages, 1) };
+    return { pdf, refused, labels: labels.map(({ row, gtin14 }) => ({ row, gtin14 })), blank, sheets: Math.max(pages, 1), cut };
 }
