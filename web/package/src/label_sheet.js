@@ -79,6 +79,29 @@ export function checkModule(sheet, moduleMm, options = {}) {
     );
 }
 
+/**
+ * Where `lineCount` text lines (0 to 2) and the symbol go on a label of `sheet` at `moduleMm`, as
+ * labelSheet puts them (label_text.js has the rules): `{ size, symbolTop, width, baselines }` in
+ * pt and mm from the label's top left corner, and `fit(text)`, a line as printed: `{ text, size,
+ * width, cut }`. Throws a RangeError when the label has no room for the lines at 6 pt, or for a
+ * text the font cannot print.
+ */
+export function textLayout(sheet, moduleMm, lineCount, options = {}) {
+    const { gs1Limits = true, printer } = optionsObject(options, 'the options');
+    if (!Number.isInteger(lineCount) || lineCount < 0 || lineCount > kMaxTextLines) {
+        throw new RangeError(`lineCount: 0 to ${kMaxTextLines} text lines, not ${quoted(lineCount)}`);
+    }
+    const s = resolveSheet(sheet);
+    const plan = textPlan(lineCount, s.labelWidth, s.labelHeight, checkModule(s, moduleMm, { gs1Limits, printer: printerOf(printer) }));
+    const fit = (text) => {
+        const checked = checkLines([text]);
+        if (checked.problem) throw new RangeError(checked.problem);
+        const fitted = fitLine(checked.lines[0], plan);
+        return { text: fitted.text, size: fitted.size, width: fitted.width, cut: fitted.cut };
+    };
+    return { size: plan.size, symbolTop: plan.symbolTop, width: plan.width, baselines: Array.from({ length: lineCount }, (_, i) => baselineMm(plan, i)), fit };
+}
+
 // The rows to label: strings numbered from 1, or { row, text, lines } with the caller's numbers
 // (from 1 when it has none) and text lines. A value that is neither stays as it is, for checkRows
 // to refuse with its row; so does a line that is no text.
