@@ -6,7 +6,7 @@ import { PDFDocument, PDFName, appendBezierCurve, closePath, fill, lineTo, moveT
 import { kMaxLabels, kMaxRows, optionsObject, quoted, textProblem } from './checks.js';
 import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
 import { embedLabelFont } from './label_font.js';
-import { baselineMm, checkLines, fitLine, kMaxTextLines, textPlan } from './label_text.js';
+import { baselineMm, checkLines, fitLine, forEachGlyph, kMaxTextLines, textPlan } from './label_text.js';
 import { bearerStyleOf, printLayout, printerOf } from './printer.js';
 import { customSheet, sheetById } from './sheets.js';
 
@@ -96,11 +96,12 @@ export function textLayout(sheet, moduleMm, lineCount, options = {}) {
     const fit = (text) => {
         const checked = checkLines([text]);
         if (checked.problem) throw new RangeError(checked.problem);
-        const fitted = fitLine(checked.lines[0], plan);
-        return { text: fitted.text, size: fitted.size, width: fitted.width, cut: fitted.cut };
+        return fitLine(checked.lines[0], plan);
     };
     return { size: plan.size, symbolTop: plan.symbolTop, width: plan.width, baselines: Array.from({ length: lineCount }, (_, i) => baselineMm(plan, i)), fit };
 }
+
+const kNoLines = Object.freeze([]);
 
 // The rows to label: strings numbered from 1, or { row, text, lines } with the caller's numbers
 // (from 1 when it has none) and text lines. A value that is neither stays as it is, for checkRows
@@ -136,11 +137,11 @@ function rowsOf(gtins) {
  */
 export function checkRows(gtins, options = {}) {
     const { labels, refused, blank } = checkedRows(gtins, options);
-    return { labels: labels.map(({ row, gtin14 }) => ({ row, gtin14 })), refused, blank };
+    return { labels, refused, blank };
 }
 
 // checkRows with each label's text lines checked (a line that is no text, or has a character the
-// labels' font lacks, refuses its row) and kept as `lines` for the drawing.
+// labels' font lacks, refuses its row) and kept in `lines`, beside `labels`, for the drawing.
 function checkedRows(gtins, options) {
     const { input = 'gtin', indicator } = optionsObject(options, 'the options');
     if (input !== 'gtin' && input !== 'itf14') throw new RangeError(`input: "gtin" or "itf14", not ${quoted(input)}`);
@@ -149,6 +150,7 @@ function checkedRows(gtins, options) {
         throw new RangeError('indicator is for input "gtin": it puts a GTIN-8, -12 or -13 into a GTIN-14 (input is "itf14")');
     }
     const labels = [];
+    const texts = [];
     const refused = [];
     let blank = 0;
     for (const { row, text, lines } of rowsOf(gtins)) {
@@ -166,11 +168,15 @@ function checkedRows(gtins, options) {
             blank += 1;
             continue;
         }
-        const checked = lines === undefined ? { lines: [] } : checkLines(lines);
-        if (checked.problem) refused.push({ row, column: 0, reason: checked.problem });
-        else labels.push({ row, gtin14: result.digits, lines: checked.lines });
+        const checked = lines === undefined || lines.length === 0 ? null : checkLines(lines);
+        if (checked?.problem) {
+            refused.push({ row, column: 0, reason: checked.problem });
+            continue;
+        }
+        labels.push({ row, gtin14: result.digits });
+        texts.push(checked === null ? kNoLines : checked.lines);
     }
-    return { labels, refused, blank };
+    return { labels, lines: texts, refused, blank };
 }
 
 /** Where label number `index` (from 0, the first label position included) goes: its sheet and its top left corner in mm. */
@@ -208,12 +214,16 @@ class Content {
     bytes = new Uint8Array(1 << 16);
     length = 0;
 
+    // Room for `count` more bytes.
+    reserve(count) {
+        if (this.length + count <= this.bytes.length) return;
+        const grown = new Uint8Array(Math.max(2 * this.bytes.length, this.length + count));
+        grown.set(this.bytes.subarray(0, this.length));
+        this.bytes = grown;
+    }
+
     text(text) {
-        if (this.length + text.length > this.bytes.length) {
-            const grown = new Uint8Array(Math.max(2 * this.bytes.length, this.length + text.length));
-            grown.set(this.bytes.subarray(0, this.length));
-            this.bytes = grown;
-        }
+        this.reserve(text.length);
         for (let i = 0; i < text.length; ++i) this.bytes[this.length++] = text.charCodeAt(i);
     }
 
@@ -223,6 +233,15 @@ class Content {
         while (text[end - 1] === '0') end -= 1;
         if (text[end - 1] === '.') end -= 1;
         this.text(end === 2 && text.startsWith('-0') ? '0 ' : `${text.slice(0, end)} `);
+    }
+
+    // A glyph id as four hex digits.
+    hex4(value) {
+        this.reserve(4);
+        for (let shift = 12; shift >= 0; shift -= 4) {
+            const digit = (value >> shift) & 15;
+            this.bytes[this.length++] = digit < 10 ? 48 + digit : 55 + digit;
+        }
     }
 
     // The bytes so far, and the buffer emptied for the next page.
@@ -280,7 +299,7 @@ function drawText(out, lines, plan, place, pageHeightMm, used) {
     const k = kPointsPerMm;
     out.text('q 0 g BT\n');
     lines.forEach((line, i) => {
-        if (line.glyphs.length === 0) return;
+        if (line === '') return;
         const fitted = fitLine(line, plan);
         if (fitted.cut) cut.push({ line: i + 1, printed: fitted.text });
         out.text('1 0 0 1 ');
@@ -289,10 +308,10 @@ function drawText(out, lines, plan, place, pageHeightMm, used) {
         out.text(`Tm /L `);
         out.number(fitted.size);
         out.text('Tf <');
-        for (const g of fitted.glyphs) {
+        forEachGlyph(fitted.text, (g) => {
             used.add(g);
-            out.text(g.toString(16).padStart(4, '0'));
-        }
+            out.hex4(g);
+        });
         out.text('> Tj\n');
     });
     out.text('ET Q\n');
@@ -324,12 +343,12 @@ export async function labelSheet(options) {
     if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
         throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${quoted(firstLabel)}`);
     }
-    const { labels, refused, blank } = checkedRows(gtins, { input, indicator });
+    const { labels, lines: texts, refused, blank } = checkedRows(gtins, { input, indicator });
     if (labels.length > kMaxLabels) {
         throw new RangeError(`${labels.length} labels: one PDF holds at most ${kMaxLabels} (make it in parts)`);
     }
 
-    const lineCount = labels.reduce((most, l) => Math.max(most, l.lines.length), 0);
+    const lineCount = texts.reduce((most, l) => Math.max(most, l.length), 0);
     const plan = textPlan(lineCount, s.labelWidth, s.labelHeight, size);
 
     const doc = await PDFDocument.create({ updateMetadata: false });
@@ -352,7 +371,7 @@ export async function labelSheet(options) {
     const finishPage = () => {
         if (current) current.page.node.set(PDFName.of('Contents'), doc.context.register(doc.context.flateStream(content.take())));
     };
-    labels.forEach(({ row, gtin14, lines }, i) => {
+    labels.forEach(({ row, gtin14 }, i) => {
         const place = labelPlace(s, firstLabel - 1 + i);
         while (place.page >= pages) {
             finishPage();
@@ -371,11 +390,11 @@ export async function labelSheet(options) {
             const dot = (mm) => Math.round((mm * p.dpi) / 25.4);
             drawPrintedLabel(content, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits, bearers), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
         }
-        for (const c of drawText(content, lines, plan, { x: place.x, y: place.y, labelWidth: s.labelWidth }, s.pageHeight, used)) cut.push({ row, ...c });
+        for (const c of drawText(content, texts[i], plan, { x: place.x, y: place.y, labelWidth: s.labelWidth }, s.pageHeight, used)) cut.push({ row, ...c });
     });
     finishPage();
     if (fontRef) embedLabelFont(doc, fontRef, used);
     if (pages === 0) doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
     const pdf = await doc.save({ useObjectStreams: true });
-    return { pdf, refused, labels: labels.map(({ row, gtin14 }) => ({ row, gtin14 })), blank, sheets: Math.max(pages, 1), cut };
+    return { pdf, refused, labels, blank, sheets: Math.max(pages, 1), cut };
 }

@@ -29,26 +29,26 @@ function characterName(c) {
 }
 
 /**
- * The text lines of a row, checked: `{ lines }` in NFC with each character's glyph, or `{ problem }`
- * that names the line (from 1) and the character (from 1) that cannot be printed.
+ * The text lines of a row, checked: `{ lines }`, the texts in NFC, or `{ problem }` that names the
+ * line (from 1) and the character (from 1) that cannot be printed.
  */
 export function checkLines(lines) {
     const font = labelFont();
-    const checked = [];
+    const checked = new Array(lines.length);
     for (let i = 0; i < lines.length; ++i) {
         const given = lines[i];
         if (typeof given !== 'string') return { problem: `text line ${i + 1}: a text, not ${quoted(given)}` };
-        const text = given.normalize('NFC');
-        const chars = [...text];
-        const glyphs = new Uint16Array(chars.length);
-        for (let k = 0; k < chars.length; ++k) {
-            const glyph = font.glyphOf.get(chars[k].codePointAt(0));
-            if (glyph === undefined) {
-                return { problem: `text line ${i + 1}, character ${k + 1}: ${characterName(chars[k])} is not in the labels' font (Latin, Greek, Cyrillic and common symbols)` };
+        // Only a character from U+0300 on can change in NFC; a text that does not keeps its string.
+        const normal = /[\u0300-\uffff]/.test(given) ? given.normalize('NFC') : given;
+        const text = normal === given ? given : normal;
+        let k = 0;
+        for (const c of text) {
+            k += 1;
+            if (!font.glyphOf.has(c.codePointAt(0))) {
+                return { problem: `text line ${i + 1}, character ${k}: ${characterName(c)} is not in the labels' font (Latin, Greek, Cyrillic and common symbols)` };
             }
-            glyphs[k] = glyph;
         }
-        checked.push({ text, glyphs });
+        checked[i] = text;
     }
     return { lines: checked };
 }
@@ -86,39 +86,51 @@ export function textPlan(count, labelWidth, labelHeight, symbol) {
 }
 
 /**
- * One checked line fitted to `plan`: `{ glyphs, size, width, cut, text }`, the glyphs to draw, the
- * size in pt, the width in mm, whether it was cut and the text as printed.
+ * One checked line fitted to `plan`: `{ text, size, width, cut }`, the text as printed (cut, with
+ * the ellipsis), its size in pt, its width in mm and whether it was cut. Walks the text once (twice
+ * when it is cut) and makes no array: a sheet of 50,000 labels fits 100,000 lines.
  */
-export function fitLine(line, plan) {
+export function fitLine(text, plan) {
     const font = labelFont();
     const upem = font.unitsPerEm;
-    // The widths in font units that fit at the smallest size and at the sheet's.
+    const advance = (c) => font.advances[font.glyphOf.get(c.codePointAt(0))];
+    // The widths in font units that fit at a size.
     const roomAt = (size) => (plan.width / ptToMm(size)) * upem;
     const leastRoom = roomAt(kTextSizes.least);
     let width = 0;
-    let k = 0;
-    for (; k < line.glyphs.length; ++k) {
-        width += font.advances[line.glyphs[k]];
-        if (width > leastRoom) break;
+    let fits = true;
+    for (const c of text) {
+        width += advance(c);
+        if (width > leastRoom) {
+            fits = false;
+            break;
+        }
     }
-    if (k === line.glyphs.length) {
+    if (fits) {
         let size = plan.size;
         while (size > kTextSizes.least && width > roomAt(size)) size -= kTextSizes.step;
-        return { glyphs: line.glyphs, size, width: ptToMm(size) * (width / upem), cut: false, text: line.text };
+        return { text, size, width: ptToMm(size) * (width / upem), cut: false };
     }
     // Cut: the longest start, spaces at its end dropped, that fits with the ellipsis.
-    const ellipsis = font.glyphOf.get(kEllipsis.codePointAt(0));
+    let used = advance(kEllipsis);
     let end = 0;
-    let used = font.advances[ellipsis];
-    while (end < line.glyphs.length && used + font.advances[line.glyphs[end]] <= leastRoom) used += font.advances[line.glyphs[end++]];
-    const chars = [...line.text];
-    while (end > 0 && /\s/u.test(chars[end - 1])) end -= 1;
-    const glyphs = new Uint16Array(end + 1);
-    glyphs.set(line.glyphs.subarray(0, end));
-    glyphs[end] = ellipsis;
-    let total = 0;
-    for (const g of glyphs) total += font.advances[g];
-    return { glyphs, size: kTextSizes.least, width: ptToMm(kTextSizes.least) * (total / upem), cut: true, text: chars.slice(0, end).join('') + kEllipsis };
+    for (const c of text) {
+        const a = advance(c);
+        if (used + a > leastRoom) break;
+        used += a;
+        end += c.length;
+    }
+    while (end > 0 && /\s/u.test(text[end - 1])) {
+        end -= 1;
+        used -= advance(text[end]);
+    }
+    return { text: text.slice(0, end) + kEllipsis, size: kTextSizes.least, width: ptToMm(kTextSizes.least) * (used / upem), cut: true };
+}
+
+/** The glyph id of each character of a checked line, in order, to `visit`. */
+export function forEachGlyph(text, visit) {
+    const font = labelFont();
+    for (const c of text) visit(font.glyphOf.get(c.codePointAt(0)));
 }
 
 /** The baseline of line `index` (from 0) below the label's top, in mm. */
