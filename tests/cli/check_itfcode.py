@@ -598,6 +598,37 @@ def main():
                 check(name, fast, {"stdout": general[0], "stderr": general[1],
                                    "status": general[2]})
 
+        # Lists of mixed widths take the same fast path line by line, by the widths each mode
+        # takes: a GTIN list of 8, 12, 13 and 14 digits (some check digits wrong), 6 to 30 digits
+        # in the plain mode, 13 and 14 with --itf14, odd widths with --check, each with widths it
+        # refuses, blank and bad lines, CR LF among LF, lines past the widest of the fast path.
+        for mode, widths in (([], (6, 8, 10, 12, 14, 16, 18, 20, 24, 30, 13, 66)),
+                             (["--check"], (7, 9, 11, 13, 17, 12, 65)),
+                             (["--itf14"], (13, 14, 12)),
+                             (["--gtin"], (8, 12, 13, 14, 11)),
+                             (["--gtin", "--indicator", "3"], (8, 12, 13, 14))):
+            lines = []
+            for _ in range(30000):
+                width = rng.choice(widths) if rng.random() < 0.995 else 0
+                text = "".join(rng.choice("0123456789") for _ in range(width))
+                if width > 1 and rng.random() < 0.97 and (
+                        "--gtin" in mode or ("--itf14" in mode and width == 14)):
+                    text = with_check_digit(text[:-1])
+                if text and rng.random() < 0.005:
+                    text = text[:-1] + rng.choice("x\r\x00é")
+                lines.append(text + ("\r\n" if rng.random() < 0.2 else "\n"))
+            if rng.random() < 0.5:
+                lines[-1] = lines[-1].rstrip("\r\n")
+            stdin = "".join(lines).encode()
+            for encoding in ("utf-8", "utf-16le", "cp1252"):
+                options = mode + ["--encoding", encoding]
+                fast = runner.run(options, stdin, work)
+                general = runner.run(options + ["--trim"], stdin, work)
+                name = "mixed widths as the general path gives them (%s, %s)" % (
+                    " ".join(mode) or "plain", encoding)
+                check(name, fast, {"stdout": general[0], "stderr": general[1],
+                                   "status": general[2]})
+
         for option in ("--help", "-h"):
             stdout, stderr, status = runner.run([option], b"", work)
             ok = status == 0 and stdout.startswith(b"Usage: itfcode [options] [DIGITS...]\n") \
