@@ -102,6 +102,8 @@ class CodeWriter {
                                                            std::string_view digits);
 
     const LineRules& Rules() const { return rules_; }
+    // The rules as a table by width, for texts taken by the fast paths.
+    const itf::WidthRules& WidthRules() const { return widthRules_; }
     bool HasImages() const { return !images_.empty(); }
     LineResult& Result() { return result_; }
     bool AnyRefused() const { return refused_; }

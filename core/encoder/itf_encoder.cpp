@@ -256,16 +256,17 @@ const unsigned char* FindLineEnd(const unsigned char* at, const unsigned char* e
 
 // One line's text by its width's rule: where its stop code goes, or null when the rule does not
 // take it (kStop) or refuses it.
-[[gnu::always_inline]] inline char* EncodeLineText(const unsigned char* text, std::size_t width,
-                                                   WidthRule rule, const CodeCharacter* pairs,
-                                                   CodeCharacter start, char* out) noexcept {
+[[gnu::always_inline]] inline char* EncodeByRule(const unsigned char* text, std::size_t width,
+                                                 WidthRule rule, const CodeCharacter* pairs,
+                                                 CodeCharacter start, char* out,
+                                                 char* checkDigit) noexcept {
     switch (rule) {
         case WidthRule::kStop:
             break;
         case WidthRule::kAsGiven:
             return EncodeText<RunCheck::kNone>(text, width, pairs, start, out, nullptr);
         case WidthRule::kAppend:
-            return EncodeText<RunCheck::kAppend>(text, width, pairs, start, out, nullptr);
+            return EncodeText<RunCheck::kAppend>(text, width, pairs, start, out, checkDigit);
         case WidthRule::kVerify:
             return EncodeText<RunCheck::kVerify>(text, width, pairs, start, out, nullptr);
         case WidthRule::kGtin14:
@@ -276,6 +277,22 @@ const unsigned char* FindLineEnd(const unsigned char* at, const unsigned char* e
             break;
     }
     return nullptr;
+}
+
+// The same, with the widths of GTINs as constants (their loops unrolled); any other width, the
+// same code with the width as given.
+[[gnu::always_inline]] inline char* EncodeLineText(const unsigned char* text, std::size_t width,
+                                                   WidthRule rule, const CodeCharacter* pairs,
+                                                   CodeCharacter start, char* out,
+                                                   char* checkDigit = nullptr) noexcept {
+    switch (width) {
+        case 13:
+            return EncodeByRule(text, 13, rule, pairs, start, out, checkDigit);
+        case 14:
+            return EncodeByRule(text, 14, rule, pairs, start, out, checkDigit);
+        default:
+            return EncodeByRule(text, width, rule, pairs, start, out, checkDigit);
+    }
 }
 
 }  // namespace
@@ -380,6 +397,18 @@ LinesResult EncodeLines(const char* lines, std::size_t size, const WidthRules& r
         text = lf + 1;
     }
     return {count, static_cast<std::size_t>(text - begin), static_cast<std::size_t>(at - out)};
+}
+
+std::size_t EncodeByWidth(std::string_view text, const WidthRules& rules,
+                          const CodeCharset& charset, char* out, char* checkDigit) noexcept {
+    const std::size_t width = text.size();
+    if (width > kMaxRunWidth) {
+        return 0;
+    }
+    char* const stopAt =
+        EncodeLineText(reinterpret_cast<const unsigned char*>(text.data()), width, rules[width],
+                       charset.pairs.data(), charset[kStartCode], out, checkDigit);
+    return stopAt == nullptr ? 0 : static_cast<std::size_t>(Put(stopAt, charset[kStopCode]) - out);
 }
 
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {

@@ -114,6 +114,13 @@ LinesResult EncodeLines(const char* lines, std::size_t size, const WidthRules& r
                         const CodeCharset& charset, CodeCharacter lineEnd, char* out,
                         std::size_t room) noexcept;
 
+// One text by the rule of its width, as EncodeLines takes a line, into `out` with room for
+// 2 * CodeLength(max(14, text.size() + 1)) bytes: returns the code string's length, or 0 when
+// the rule does not take the text or refuses it. With kAppend the check digit is also stored in
+// `checkDigit` when it is not null.
+std::size_t EncodeByWidth(std::string_view text, const WidthRules& rules,
+                          const CodeCharset& charset, char* out, char* checkDigit) noexcept;
+
 // The code string of an even number of digits as its own bytes, into `out` with room for
 // 2 * CodeLength(digits.size()) bytes; returns its length, or 0 when refused as above.
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept;
