@@ -268,8 +268,7 @@ int CheckDigit(Context& c, const Unit* digits, int length) {
         return c.status;
     for (std::size_t i = 0; i < text->size(); ++i) {
         if ((*text)[i] < '0' || (*text)[i] > '9')
-            return Fail(c, BARLAB_ITF_REFUSED, i + 1,
-                        itfcode::DescribeCharacter(*text, i) + " is not a digit 0-9");
+            return Fail(c, BARLAB_ITF_REFUSED, i + 1, itfcode::NotADigitReason(*text, i));
     }
     if (text->empty())
         return Fail(c, BARLAB_ITF_REFUSED, 0, "no digits");
