@@ -367,11 +367,11 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
 ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
     std::string whyNot;
     itf::StringSink label;
-    if (!render_(digits, label, whyNot) || label.text.empty())
+    if (!render_(digits, label, whyNot))
         return {false, false, "no label in " + Quoted(path_) + ": " + whyNot};
     if (!all_)
         all_ = std::make_unique<AllInOne>(path_);
-    if (!all_->sink.Write(label.text))
+    if (!label.text.empty() && !all_->sink.Write(label.text))
         return Failed(path_, *all_->sink.Error());
     ++written_;
     drawn_ = true;
@@ -381,6 +381,11 @@ ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
 std::optional<std::string> ImageTarget::Finish() {
     if (!all_)
         return std::nullopt;
+    if (closing_ && !all_->sink.Write(closing_())) {
+        const std::string reason = all_->sink.Error()->reason;
+        all_.reset();
+        return "cannot write " + Quoted(path_) + ": " + reason;
+    }
     const platform::FileResult error = all_->sink.Finish(/*replace=*/true);
     all_.reset();
     if (!error)
