@@ -1,5 +1,6 @@
 #include "label_sheet_pdf.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -77,6 +78,13 @@ std::string DigitForm(char digit) {
         }
     }
     return out + "f\n";
+}
+
+// The shortest text that reads back as `value`.
+std::string ShortestNumber(double value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc{} ? std::string(text, end) : "0";
 }
 
 void Rect(std::string& out, double x, double y, double width, double height) {
@@ -195,8 +203,10 @@ void LabelSheetPdf::EndPage(std::string& bytes) {
     const int contents = pdf_.Reserve();
     bytes += pdf_.Stream(contents, "", content_, true);
     std::string page = "<< /Type /Page /Parent " + std::to_string(pages_) + " 0 R /MediaBox [0 0 ";
-    AppendPdfNumber(page, settings_.sheet.pageWidth * kPointsPerMm);
-    AppendPdfNumber(page, settings_.sheet.pageHeight * kPointsPerMm);
+    // The page's size to the last bit, as the package writes it: a renderer places every
+    // label from its top edge, and a dot on a boundary falls on the side the last bit says.
+    page += ShortestNumber(settings_.sheet.pageWidth * kPointsPerMm) + " " +
+            ShortestNumber(settings_.sheet.pageHeight * kPointsPerMm);
     page += "] /Resources " + std::to_string(resources_) + " 0 R /Contents " +
             std::to_string(contents) + " 0 R >>";
     bytes += pdf_.Object(pageObjects_.back(), page);
