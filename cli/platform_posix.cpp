@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interrupt_files.h"
 #include "platform.h"
 
 namespace itfcode::platform {
@@ -46,14 +47,10 @@ FileError ErrorOf(int error) {
 
 namespace {
 
-// The files to remove on an interrupt: a few at a time (two locks, two scratch files).
-std::atomic<const char*> interruptFiles[8];
+InterruptFiles interruptFiles;
 
 void RemoveAndEnd(int signal) {
-    for (auto& file : interruptFiles) {
-        if (const char* path = file.load())
-            ::unlink(path);
-    }
+    interruptFiles.RemoveAll([](const char* path) { ::unlink(path); });
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -74,20 +71,10 @@ void RemoveIfInterrupted(const std::string* path) {
         return true;
     }();
     (void)installed;
-    for (auto& file : interruptFiles) {
-        const char* none = nullptr;
-        if (file.compare_exchange_strong(none, path->c_str()))
-            return;
-    }
+    interruptFiles.Add(path->c_str());
 }
 
-void ForgetIfInterrupted(const std::string* path) {
-    for (auto& file : interruptFiles) {
-        const char* mine = path->c_str();
-        if (file.compare_exchange_strong(mine, nullptr))
-            return;
-    }
-}
+void ForgetIfInterrupted(const std::string* path) { interruptFiles.Forget(path->c_str()); }
 
 NewFile::~NewFile() {
     if (handle_ >= 0) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "interrupt_files.h"
 #include "platform.h"
 
 namespace itfcode::platform {
@@ -95,14 +96,10 @@ bool IsDirectory(const std::string& path) {
 
 namespace {
 
-// The files to remove on Ctrl-C or when the console closes: a few at a time.
-std::atomic<const char*> interruptFiles[8];
+InterruptFiles interruptFiles;
 
 BOOL WINAPI RemoveAndEnd(DWORD) {
-    for (auto& file : interruptFiles) {
-        if (const char* path = file.load())
-            DeleteFileW(SystemPath(path).c_str());
-    }
+    interruptFiles.RemoveAll([](const char* path) { DeleteFileW(SystemPath(path).c_str()); });
     return FALSE;  // the next handler, the system's, ends the program
 }
 
@@ -111,20 +108,10 @@ BOOL WINAPI RemoveAndEnd(DWORD) {
 void RemoveIfInterrupted(const std::string* path) {
     static const bool installed = SetConsoleCtrlHandler(RemoveAndEnd, TRUE) != 0;
     (void)installed;
-    for (auto& file : interruptFiles) {
-        const char* none = nullptr;
-        if (file.compare_exchange_strong(none, path->c_str()))
-            return;
-    }
+    interruptFiles.Add(path->c_str());
 }
 
-void ForgetIfInterrupted(const std::string* path) {
-    for (auto& file : interruptFiles) {
-        const char* mine = path->c_str();
-        if (file.compare_exchange_strong(mine, nullptr))
-            return;
-    }
-}
+void ForgetIfInterrupted(const std::string* path) { interruptFiles.Forget(path->c_str()); }
 
 NewFile::~NewFile() {
     if (handle_ != -1) {

@@ -22,6 +22,8 @@ test_packages=(
     python3-pip
     # The fonts' WOFF2 (font/make_fonts.py).
     python3-brotli
+    # The labels' text font, cut from DejaVu Sans (font/make_label_text_font.py).
+    fonts-dejavu-core
     # Copy picture's metafile imported by another reader than Windows' (tests/windows).
     libreoffice-draw
     # The spreadsheet database driver that Writer's mail merge reads the workbooks with

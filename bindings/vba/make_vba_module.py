@@ -45,6 +45,7 @@ Private Const STOP_CODE As Long = %(stop)d
 Private Const GTIN14_DIGITS As Long = 14
 Private Const MAX_INDICATOR As Long = 8
 Private mPairCodes As Variant
+Private mCalcValueError As Variant
 
 ' The character code of each pair value 00-99.
 Private Sub LoadTables()
@@ -57,30 +58,30 @@ End Sub
 Public Function ITF(ByVal Digits As Variant, Optional ByVal CheckDigit As Variant) As Variant
     Dim reason As String, code As String
     If IsMissing(CheckDigit) Then CheckDigit = Empty
-    reason = Encode(Digits, IIf(Flag(CheckDigit), "check", "plain"), Empty, code)
-    If reason = "" Then ITF = code Else ITF = CVErr(2015)
+    reason = Encode(CellValue(Digits), IIf(Flag(CellValue(CheckDigit)), "check", "plain"), Empty, code)
+    If reason = "" Then ITF = code Else ITF = Refused()
 End Function
 
 Public Function ITF14Code(ByVal Gtin As Variant, Optional ByVal Indicator As Variant) As Variant
     Dim reason As String, code As String
     If IsMissing(Indicator) Then Indicator = Empty
-    reason = Encode(Gtin, "gtin", Indicator, code)
-    If reason = "" Then ITF14Code = code Else ITF14Code = CVErr(2015)
+    reason = Encode(CellValue(Gtin), "gtin", CellValue(Indicator), code)
+    If reason = "" Then ITF14Code = code Else ITF14Code = Refused()
 End Function
 
 Public Function GTIN14(ByVal Gtin As Variant, Optional ByVal Indicator As Variant) As Variant
     Dim reason As String, text As String, digits14 As String, column As Long
     If IsMissing(Indicator) Then Indicator = Empty
-    reason = TextOf(Gtin, True, text)
-    If reason = "" And text <> "" Then reason = MakeGtin14(text, Indicator, digits14, column)
-    If reason = "" And text <> "" Then GTIN14 = digits14 Else GTIN14 = CVErr(2015)
+    reason = TextOf(CellValue(Gtin), True, text)
+    If reason = "" And text <> "" Then reason = MakeGtin14(text, CellValue(Indicator), digits14, column)
+    If reason = "" And text <> "" Then GTIN14 = digits14 Else GTIN14 = Refused()
 End Function
 
 Public Function CheckDigit(ByVal Digits As Variant) As Variant
     Dim reason As String, text As String, column As Long
-    reason = TextOf(Digits, True, text)
+    reason = TextOf(CellValue(Digits), True, text)
     If reason = "" Then reason = NonDigit(text, column)
-    If reason = "" And text <> "" Then CheckDigit = CLng(CheckDigitOf(text)) Else CheckDigit = CVErr(2015)
+    If reason = "" And text <> "" Then CheckDigit = CLng(CheckDigitOf(text)) Else CheckDigit = Refused()
 End Function
 
 ' Why ITF (mode "plain" or "check"), ITF14Code ("gtin"), GTIN14 ("gtin14") or CheckDigit
@@ -88,20 +89,22 @@ End Function
 Public Function ITFError(ByVal Value As Variant, Optional ByVal Mode As Variant, _
                          Optional ByVal Indicator As Variant) As String
     Dim m As String, code As String, text As String, digits14 As String, column As Long
-    Dim reason As String
+    Dim reason As String, given As Variant, level As Variant
     ' A missing argument handed on to another function is an error in LibreOffice: Empty is not.
-    If IsMissing(Indicator) Then Indicator = Empty
-    If IsMissing(Mode) Then m = "plain" Else m = LCase(CStr(Mode))
+    If IsMissing(Indicator) Then level = Empty Else level = CellValue(Indicator)
+    If IsMissing(Mode) Then m = "plain" Else m = LCase(CStr(CellValue(Mode)))
+    ' Assigned to a Variant that holds a Range, Calc's Basic sets the Range's value: new names.
+    given = CellValue(Value)
     Select Case m
     Case "plain", "check", "gtin"
         column = -1
-        reason = Encode(Value, m, Indicator, code, column)
+        reason = Encode(given, m, level, code, column)
     Case "gtin14", "checkdigit"
-        reason = TextOf(Value, True, text)
+        reason = TextOf(given, True, text)
         If reason = "" And text = "" Then
             reason = "no digits"
         ElseIf reason = "" And m = "gtin14" Then
-            reason = MakeGtin14(text, Indicator, digits14, column)
+            reason = MakeGtin14(text, level, digits14, column)
         ElseIf reason = "" Then
             reason = NonDigit(text, column)
         End If
@@ -342,6 +345,45 @@ Private Function Flag(ByVal value As Variant) As Boolean
     Else
         Flag = CBool(value)
     End If
+End Function
+
+' The value of an argument. A formula's reference to a cell comes as a Range object (in Calc
+' always, in Excel to a Variant parameter): its value, or an array for a range of cells. (Calc's
+' Basic reads `.Value` of a Variant parameter as an object access on every path: through an
+' Object variable it does not.)
+Private Function CellValue(ByVal argument As Variant) As Variant
+    Dim cell As Object
+    If IsObject(argument) Then
+        Set cell = argument
+        If cell Is Nothing Then CellValue = Empty Else CellValue = cell.Value
+    Else
+        CellValue = argument
+    End If
+End Function
+
+' What a refused input gives: the error value #VALUE!. Calc shows an error value returned by a
+' Basic function as its text, "Error 2015", but takes a number that is its own #VALUE! (a NaN
+' carrying error number 519) as that error; Basic makes such a number only from its bytes, read
+' back from a pipe. Calc's Basic knows none of Excel's VBA6 and VBA7 and so runs the #Else.
+Private Function Refused() As Variant
+#If VBA6 Or VBA7 Or Mac Then
+    Refused = CVErr(2015)
+#Else
+    Dim pipe As Object, writer As Object, reader As Object
+    If IsEmpty(mCalcValueError) Then
+        pipe = CreateUnoService("com.sun.star.io.Pipe")
+        writer = CreateUnoService("com.sun.star.io.DataOutputStream")
+        writer.setOutputStream(pipe)
+        reader = CreateUnoService("com.sun.star.io.DataInputStream")
+        reader.setInputStream(pipe)
+        writer.writeLong(&H7FF80000)
+        writer.writeLong(519)
+        writer.closeOutput()
+        mCalcValueError = reader.readDouble()
+        reader.closeInput()
+    End If
+    Refused = mCalcValueError
+#End If
 End Function
 '''
 

@@ -94,6 +94,52 @@ const FixedTrees& Fixed() {
     return trees;
 }
 
+// Walks the code lengths of `t` up to `maxCode` as deflate sends them (scan_tree and send_tree
+// share this): each length alone, or a repeat of the last length or of zeros with its count in
+// extra bits; calls emit(symbol, extra, extraBits) for each. The lengths end with a guard after
+// maxCode.
+template <typename Emit>
+void ForEachLengthSymbol(const Tree& t, int maxCode, Emit emit) {
+    int prevLen = -1, nextLen = t.len[0], count = 0, maxCount = 7, minCount = 4;
+    if (nextLen == 0) {
+        maxCount = 138;
+        minCount = 3;
+    }
+    for (int n = 0; n <= maxCode; ++n) {
+        const int curLen = nextLen;
+        nextLen = t.len[n + 1];
+        if (++count < maxCount && curLen == nextLen)
+            continue;
+        if (count < minCount) {
+            do {
+                emit(curLen, 0, 0);
+            } while (--count != 0);
+        } else if (curLen != 0) {
+            if (curLen != prevLen) {
+                emit(curLen, 0, 0);
+                --count;
+            }
+            emit(kRep3To6, count - 3, 2);
+        } else if (count <= 10) {
+            emit(kRepZero3To10, count - 3, 3);
+        } else {
+            emit(kRepZero11To138, count - 11, 7);
+        }
+        count = 0;
+        prevLen = curLen;
+        if (nextLen == 0) {
+            maxCount = 138;
+            minCount = 3;
+        } else if (curLen == nextLen) {
+            maxCount = 6;
+            minCount = 3;
+        } else {
+            maxCount = 7;
+            minCount = 4;
+        }
+    }
+}
+
 // How one block's codes are built, step for step as trees.c does (build_tree, gen_bitlen,
 // gen_codes, scan_tree, build_bl_tree), so that the lengths, ties included, come out the same.
 class BlockTrees {
@@ -241,41 +287,8 @@ class BlockTrees {
     }
 
     void ScanTree(Tree& t, int maxCode) {
-        int prevLen = -1, nextLen = t.len[0], count = 0, maxCount = 7, minCount = 4;
-        if (nextLen == 0) {
-            maxCount = 138;
-            minCount = 3;
-        }
         t.len[maxCode + 1] = 0xFFFF;  // guard
-        for (int n = 0; n <= maxCode; ++n) {
-            const int curLen = nextLen;
-            nextLen = t.len[n + 1];
-            if (++count < maxCount && curLen == nextLen)
-                continue;
-            if (count < minCount) {
-                lengths.freq[curLen] += static_cast<std::uint32_t>(count);
-            } else if (curLen != 0) {
-                if (curLen != prevLen)
-                    ++lengths.freq[curLen];
-                ++lengths.freq[kRep3To6];
-            } else if (count <= 10) {
-                ++lengths.freq[kRepZero3To10];
-            } else {
-                ++lengths.freq[kRepZero11To138];
-            }
-            count = 0;
-            prevLen = curLen;
-            if (nextLen == 0) {
-                maxCount = 138;
-                minCount = 3;
-            } else if (curLen == nextLen) {
-                maxCount = 6;
-                minCount = 3;
-            } else {
-                maxCount = 7;
-                minCount = 4;
-            }
-        }
+        ForEachLengthSymbol(t, maxCode, [&](int symbol, int, int) { ++lengths.freq[symbol]; });
     }
 
     int heap_[kHeapSize + 1]{};
@@ -443,48 +456,11 @@ void RunDeflate::FlushBlock(bool last) {
                     3);
         const auto sendTree = [&](const Tree& t, int maxCode) {
             const Tree& bl = trees.lengths;
-            const auto send = [&](int c) { PutBits(bl.code[c], bl.len[c]); };
-            int prevLen = -1, nextLen = t.len[0], count = 0, maxCount = 7, minCount = 4;
-            if (nextLen == 0) {
-                maxCount = 138;
-                minCount = 3;
-            }
-            for (int n = 0; n <= maxCode; ++n) {
-                const int curLen = nextLen;
-                nextLen = t.len[n + 1];
-                if (++count < maxCount && curLen == nextLen)
-                    continue;
-                if (count < minCount) {
-                    do {
-                        send(curLen);
-                    } while (--count != 0);
-                } else if (curLen != 0) {
-                    if (curLen != prevLen) {
-                        send(curLen);
-                        --count;
-                    }
-                    send(kRep3To6);
-                    PutBits(static_cast<std::uint32_t>(count - 3), 2);
-                } else if (count <= 10) {
-                    send(kRepZero3To10);
-                    PutBits(static_cast<std::uint32_t>(count - 3), 3);
-                } else {
-                    send(kRepZero11To138);
-                    PutBits(static_cast<std::uint32_t>(count - 11), 7);
-                }
-                count = 0;
-                prevLen = curLen;
-                if (nextLen == 0) {
-                    maxCount = 138;
-                    minCount = 3;
-                } else if (curLen == nextLen) {
-                    maxCount = 6;
-                    minCount = 3;
-                } else {
-                    maxCount = 7;
-                    minCount = 4;
-                }
-            }
+            ForEachLengthSymbol(t, maxCode, [&](int symbol, int extra, int extraBits) {
+                PutBits(bl.code[symbol], bl.len[symbol]);
+                if (extraBits != 0)
+                    PutBits(static_cast<std::uint32_t>(extra), extraBits);
+            });
         };
         sendTree(trees.literal, lcodes - 1);
         sendTree(trees.distance, dcodes - 1);

@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -579,7 +581,14 @@ TEST_P(ClearText, TesseractReadsBackTheDigitsOfEveryCode) {
 
     const auto inputs = RandomInputs(1000, 20240102);
     std::vector<std::string> faults;
-    const std::string dir = ::testing::TempDir();
+    // A folder of this run's own: other builds may OCR the same family at the same time.
+    std::string folder = ::testing::TempDir() + "font-ocr-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string dir = folder;
+    struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder() { std::filesystem::remove_all(path); }
+    } removeFolder{dir};
     for (std::size_t first = 0; first < inputs.size(); first += kLinesPerPage) {
         const std::size_t count = std::min<std::size_t>(kLinesPerPage, inputs.size() - first);
         std::vector<std::string> expected;

@@ -42,16 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("more codes than arguments");
     if (o.inputPath && !o.codes.empty())
         Fail("--input and codes both taken");
-    if (!o.svgPath && !o.pngPath && (o.bearer || o.text))
-        Fail("an image style without --svg or --png");
+    if (!o.svgPath && !o.pngPath && !o.zplPath && (o.bearer || o.text))
+        Fail("an image style without --svg, --png or --zpl");
     if (!o.csv && (o.header || o.columnNumber != 0 || !o.columnName.empty() || o.delimiter != '\0'))
         Fail("a CSV option without --csv");
     if (o.csv && (o.columnNumber == 0) == o.columnName.empty())
         Fail("--csv without exactly one column");
     if (o.csv && !o.columnName.empty() && !o.header)
         Fail("a column name without a header");
-    if (o.csv && o.encoding == itfcode::Encoding::kUtf16Le)
-        Fail("--csv taken with a UTF-16 output");
     if (o.outputPath && o.outputPath->empty())
         Fail("an empty --output path taken");
     if (o.indicator && (o.mode != itfcode::Mode::kGtin || *o.indicator < 0 ||

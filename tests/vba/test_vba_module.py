@@ -70,7 +70,9 @@ Sub Main
         Case "CheckDigit"
             r = CheckDigit(value): mode = "checkdigit"
         End Select
-        If IsError(r) Then s = "ERR" & Chr(9) Else s = "OK" & Chr(9) & CStr(r)
+        ' Refused: #VALUE!, which in Calc's Basic is a Double (Calc's own error value), the
+        ' one type no function returns otherwise.
+        If IsError(r) Or VarType(r) = vbDouble Then s = "ERR" & Chr(9) Else s = "OK" & Chr(9) & CStr(r)
         outp.writeString(s & Chr(9) & ITFError(value, mode, indicator) & Chr(10))
     Loop
     inp.closeInput()

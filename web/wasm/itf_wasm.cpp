@@ -113,16 +113,8 @@ EMSCRIPTEN_KEEPALIVE int itf_elements(std::size_t length, int mode, int indicato
     if (itf_encode_line(length, mode, indicator) != 1)
         return Status();
     digits = line.Digits();
-    for (const itf::Element e : itf::kStartElements) elementWidths.push_back(e);
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-        const auto& bars = itf::kDigitElements[digits[i] - '0'];
-        const auto& spaces = itf::kDigitElements[digits[i + 1] - '0'];
-        for (int k = 0; k < 5; ++k) {
-            elementWidths.push_back(bars[k]);
-            elementWidths.push_back(spaces[k]);
-        }
-    }
-    for (const itf::Element e : itf::kStopElements) elementWidths.push_back(e);
+    elementWidths.resize(itf::ElementCount(digits.size()));
+    itf::WriteElements(digits, elementWidths.data());
     return Status();
 }
 
