@@ -98,13 +98,16 @@ platform::FileResult CreateScratch(platform::NewFile& out, const std::string& fi
 }
 
 // An image's bytes, into a scratch file beside it, made new at the first piece (a code that
-// cannot be drawn leaves no file), then renamed to the image's name once whole.
+// cannot be drawn leaves no file), then renamed to the image's name once whole. In a folder
+// where the system makes files without a name (`unnamedIn`), the image is one of those instead,
+// named once whole: one step fewer, and no scratch file even when the run is killed.
 class ScratchSink final : public itf::ByteSink {
   public:
-    explicit ScratchSink(const std::string& file) : file_(file) {}
+    explicit ScratchSink(const std::string& file, const std::string* unnamedIn = nullptr)
+        : file_(file), unnamedIn_(unnamedIn) {}
 
     bool Write(std::string_view bytes) override {
-        if (!error_ && scratch_.empty())
+        if (!error_ && !created_)
             error_ = Create();
         if (!error_)
             error_ = out_.Write(bytes);
@@ -116,8 +119,17 @@ class ScratchSink final : public itf::ByteSink {
     // The image under its name, replacing a file of that name only with `replace`; the scratch
     // file is gone either way.
     platform::FileResult Finish(bool replace) {
-        if (!error_ && scratch_.empty())
+        if (!error_ && !created_)
             error_ = Create();
+        if (!error_ && unnamedIn_ != nullptr) {
+            error_ = out_.Name(file_);  // never over a file of that name
+            if (!error_) {
+                error_ = out_.Finish();
+                if (error_)
+                    platform::RemoveFile(file_);
+            }
+            return error_;
+        }
         if (!error_)
             error_ = out_.Finish();
         if (!error_) {
@@ -129,9 +141,16 @@ class ScratchSink final : public itf::ByteSink {
     }
 
   private:
-    platform::FileResult Create() { return CreateScratch(out_, file_, scratch_); }
+    platform::FileResult Create() {
+        created_ = true;
+        if (unnamedIn_ != nullptr)
+            return out_.CreateUnnamed(*unnamedIn_);
+        return CreateScratch(out_, file_, scratch_);
+    }
 
     const std::string& file_;
+    const std::string* unnamedIn_;
+    bool created_ = false;
     std::string scratch_;
     platform::NewFile out_;
     platform::FileResult error_;
@@ -155,11 +174,19 @@ void ImageTarget::Held::ReleaseLock() {
 
 void ImageTarget::ReleaseLock() { held_->ReleaseLock(); }
 
-// The scratch file of the one file that holds every code, and the name it keeps a reference to.
+// The scratch file of the one file that holds every code, and the name it keeps a reference to;
+// the labels gather in `pending` and go to the file a few hundred KiB at a time.
 struct ImageTarget::AllInOne {
     explicit AllInOne(std::string file) : path(std::move(file)), sink(path) {}
+    static constexpr std::size_t kWriteBytes = std::size_t{1} << 19;
+    bool Flush() {
+        const bool ok = pending.empty() || sink.Write(pending);
+        pending.clear();
+        return ok;
+    }
     std::string path;
     ScratchSink sink;
+    std::string pending;
 };
 
 ImageTarget::ImageTarget(std::string option, std::string path, std::string extension,
@@ -215,7 +242,23 @@ std::optional<std::string> ImageTarget::TakeLock() {
     if (!EndsInSeparator(lock))
         lock += '/';
     lock += LockName();
-    const platform::FileResult error = platform::WriteNewFile(lock, LockText());
+    // The lock is made as the images will be: without a name, named when whole, if this folder
+    // allows it, else under its name.
+    platform::FileResult error;
+    {
+        platform::NewFile file;
+        const std::string text = LockText();
+        error = file.CreateUnnamed(path_);
+        if (!error)
+            error = file.Write(text);
+        if (!error)
+            error = file.Name(lock);
+        if (!error)
+            error = file.Finish();
+        unnamed_ = !error;
+        if (error && error->kind == Kind::kUnsupported)
+            error = platform::WriteNewFile(lock, text);
+    }
     if (!error) {
         held_->lock = lock;
         platform::RemoveIfInterrupted(&held_->lock);
@@ -347,7 +390,7 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
         }
     }
     std::string whyNot;
-    ScratchSink sink(file);
+    ScratchSink sink(file, folder_ && unnamed_ ? &path_ : nullptr);
     const bool drawn = render_(digits, sink, whyNot);
     if (!drawn && sink.Error())
         return Failed(file, *sink.Error());
@@ -366,12 +409,13 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
 // A code's label after the others in the one file; a label given up leaves nothing of itself.
 ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
     std::string whyNot;
-    itf::StringSink label;
-    if (!render_(digits, label, whyNot))
+    label_.text.clear();
+    if (!render_(digits, label_, whyNot))
         return {false, false, "no label in " + Quoted(path_) + ": " + whyNot};
     if (!all_)
         all_ = std::make_unique<AllInOne>(path_);
-    if (!label.text.empty() && !all_->sink.Write(label.text))
+    all_->pending += label_.text;
+    if (all_->pending.size() >= AllInOne::kWriteBytes && !all_->Flush())
         return Failed(path_, *all_->sink.Error());
     ++written_;
     drawn_ = true;
@@ -381,11 +425,9 @@ ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
 std::optional<std::string> ImageTarget::Finish() {
     if (!all_)
         return std::nullopt;
-    if (closing_ && !all_->sink.Write(closing_())) {
-        const std::string reason = all_->sink.Error()->reason;
-        all_.reset();
-        return "cannot write " + Quoted(path_) + ": " + reason;
-    }
+    if (closing_)
+        all_->pending += closing_();
+    all_->Flush();  // a refused piece is the sink's error, which Finish gives
     const platform::FileResult error = all_->sink.Finish(/*replace=*/true);
     all_.reset();
     if (!error)

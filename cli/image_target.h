@@ -11,7 +11,8 @@
 //   code may add nothing to it for a while (a PDF writes a page once it is full).
 // - Every image is written whole under a scratch name beside it, created new, then renamed into
 //   place: a reader never sees half an image, and no file that was there (nor what a link points
-//   to) is ever written into. In a folder an image never replaces a file of its name.
+//   to) is ever written into. In a folder an image never replaces a file of its name; where the
+//   system can (Linux), a folder's images are made without a name and named once whole.
 // - A target that cannot be written is found by Prepare(), before any line is read; what it made
 //   for a target that is not used in the end (the lock, empty folders) goes with the target.
 #pragma once
@@ -109,8 +110,10 @@ class ImageTarget {
     std::function<std::string()> closing_;
     bool fileHoldsAll_ = false;
     std::unique_ptr<AllInOne> all_;
+    itf::StringSink label_;  // the label being drawn, its room kept for the next
     bool folder_ = false;
-    bool drawn_ = false;  // the one file holds a code
+    bool unnamed_ = false;  // the folder's images made without a name, then named
+    bool drawn_ = false;    // the one file holds a code
     bool secondReported_ = false;
     std::size_t written_ = 0;
     std::unique_ptr<Held> held_ = std::make_unique<Held>();

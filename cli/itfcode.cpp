@@ -145,10 +145,11 @@ int Run(std::span<const std::string> args) {
     if (options.zplPath && parsed.images.zpl) {
         images.emplace_back(
             "--zpl", *options.zplPath, "zpl", options.imageNames,
-            [writer = std::make_shared<itf::ZplWriter>(*parsed.images.zpl)](
-                std::string_view digits, itf::ByteSink& out, std::string& whyNot) {
-                const std::string label = writer->Label(digits, whyNot);
-                return !label.empty() && out.Write(label);
+            [writer = std::make_shared<itf::ZplWriter>(*parsed.images.zpl),
+             label = std::make_shared<std::string>()](std::string_view digits, itf::ByteSink& out,
+                                                      std::string& whyNot) {
+                label->clear();  // its room kept from one label to the next
+                return writer->Label(digits, *label, whyNot) && out.Write(*label);
             },
             /*fileHoldsAll=*/true);
     }

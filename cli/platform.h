@@ -30,8 +30,9 @@ bool IsDirectory(const std::string& path);
 struct FileError {
     enum class Kind {
         kOther,
-        kExists,   // something of that name is there (a file, a folder, a link)
-        kNoSpace,  // the disk (or a quota, or the largest file allowed) is full
+        kExists,       // something of that name is there (a file, a folder, a link)
+        kNoSpace,      // the disk (or a quota, or the largest file allowed) is full
+        kUnsupported,  // the system or its file system cannot make files without a name
     };
     Kind kind = Kind::kOther;
     std::string reason;
@@ -49,7 +50,14 @@ class NewFile {
     NewFile& operator=(const NewFile&) = delete;
 
     FileResult Create(const std::string& path);
+    // A file without a name in `folder` (Linux's O_TMPFILE), which no one sees and which
+    // vanishes by itself if the run ends, however, before Name(); kUnsupported where the
+    // system or that folder's file system cannot (Windows, old Linux, some file systems).
+    FileResult CreateUnnamed(const std::string& folder);
     FileResult Write(std::string_view bytes);
+    // Gives the file of CreateUnnamed its name when whole, in one step and never over a name
+    // that is there in any form (a link included, never followed): kExists then.
+    FileResult Name(const std::string& path);
     // Closes the file, which stays.
     FileResult Finish();
 

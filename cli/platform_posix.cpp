@@ -79,7 +79,8 @@ void ForgetIfInterrupted(const std::string* path) { interruptFiles.Forget(path->
 NewFile::~NewFile() {
     if (handle_ >= 0) {
         Close();
-        ::unlink(path_.c_str());
+        if (!path_.empty())  // an unnamed file goes with its descriptor
+            ::unlink(path_.c_str());
     }
 }
 
@@ -97,6 +98,51 @@ FileResult NewFile::Create(const std::string& path) {
     handle_ = fd;
     RemoveIfInterrupted(&path_);
     return std::nullopt;
+}
+
+FileResult NewFile::CreateUnnamed(const std::string& folder) {
+    const FileError unsupported{.kind = FileError::Kind::kUnsupported,
+                                .reason = "no files without a name here"};
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A kernel without O_TMPFILE takes it for O_DIRECTORY: EISDIR; a file system without
+        // it says EOPNOTSUPP.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS)
+            return unsupported;
+        return ErrorOf(errno);
+    }
+    path_.clear();
+    handle_ = fd;
+    return std::nullopt;
+#else
+    (void)folder;
+    return unsupported;
+#endif
+}
+
+FileResult NewFile::Name(const std::string& path) {
+    // linkat never replaces a name, nor follows a link of that name. AT_EMPTY_PATH links the
+    // descriptor itself but needs CAP_DAC_READ_SEARCH; without it (ENOENT) the file is named
+    // through /proc, which every process may do for its own descriptors.
+    static std::atomic<bool> emptyPathRefused{false};
+    const int fd = static_cast<int>(handle_);
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+            return std::nullopt;
+        if (errno != ENOENT && errno != EPERM)
+            return ErrorOf(errno);
+        emptyPathRefused.store(true, std::memory_order_relaxed);
+    }
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return std::nullopt;
+    const int error = errno;
+    // No /proc (a chroot): the file cannot be given a name at all.
+    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+        return FileError{.kind = FileError::Kind::kUnsupported, .reason = std::strerror(error)};
+    return ErrorOf(error);
 }
 
 FileResult NewFile::Write(std::string_view bytes) {
@@ -120,7 +166,8 @@ FileResult NewFile::Finish() {
     ForgetIfInterrupted(&path_);
     if (::close(fd) != 0 && errno != EINTR) {
         const int error = errno;
-        ::unlink(path_.c_str());
+        if (!path_.empty())
+            ::unlink(path_.c_str());
         return ErrorOf(error);
     }
     return std::nullopt;

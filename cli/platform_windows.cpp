@@ -140,6 +140,14 @@ FileResult NewFile::Create(const std::string& path) {
     return std::nullopt;
 }
 
+FileResult NewFile::CreateUnnamed(const std::string&) {
+    return FileError{.kind = FileError::Kind::kUnsupported, .reason = "no files without a name"};
+}
+
+FileResult NewFile::Name(const std::string&) {
+    return FileError{.kind = FileError::Kind::kUnsupported, .reason = "no files without a name"};
+}
+
 FileResult NewFile::Write(std::string_view bytes) {
     const HANDLE file = reinterpret_cast<HANDLE>(handle_);
     while (!bytes.empty()) {

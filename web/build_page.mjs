@@ -1,5 +1,5 @@
 // Bundles the label page into one HTML file: its script (the package, the encoder's WebAssembly
-// inlined, pdf-lib, papaparse, read-excel-file) and its style go inside the page, so that it
+// and the labels' font inlined, pdf-lib, papaparse, read-excel-file) and its style go inside the page, so that it
 // works opened from a folder (file://), where a browser loads no module from a file.
 // Usage: node build_page.mjs PACKAGE_DIR OUT.html
 import { readFile, writeFile, mkdir } from 'node:fs/promises';
@@ -22,7 +22,8 @@ const bundle = await esbuild.build({
     minify: true,
     write: false,
     target: ['chrome100', 'firefox100', 'safari15'],
-    alias: { 'barlab-itf': join(packageDir, 'index.js') },
+    // The standard fonts' metrics are left out: see page/no_standard_fonts.js.
+    alias: { 'barlab-itf': join(packageDir, 'index.js'), '@pdf-lib/standard-fonts': join(pageDir, 'no_standard_fonts.js') },
     legalComments: 'eof',
     logLevel: 'warning',
     metafile: true,

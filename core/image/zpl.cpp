@@ -1,6 +1,7 @@
 #include "zpl.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -13,8 +14,8 @@ namespace {
 
 void Append(std::string& out, long value) {
     char text[24];
-    const int n = std::snprintf(text, sizeof text, "%ld", value);
-    out.append(text, static_cast<std::size_t>(n));
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
 }
 
 // A filled box: a ^GB whose border is as thick as its narrow side.
@@ -101,8 +102,15 @@ const ZplWriter::DigitPicture& ZplWriter::Digit(const SymbolLayout& layout, std:
     static constexpr char kHex[] = "0123456789ABCDEF";
     const long rowBytes = (width + 7) / 8;
     const long rows = last - first + 1;
-    std::string hex;
-    hex.reserve(static_cast<std::size_t>(rows * rowBytes * 2));
+    std::string& field = picture.field;
+    field = "^GFA,";
+    Append(field, rows * rowBytes);
+    field += ',';
+    Append(field, rows * rowBytes);
+    field += ',';
+    Append(field, rowBytes);
+    field += ',';
+    field.reserve(field.size() + static_cast<std::size_t>(rows * rowBytes * 2) + 5);
     for (long y = first; y <= last; ++y) {
         for (long byte = 0; byte < rowBytes; ++byte) {
             unsigned bits = 0;
@@ -111,29 +119,22 @@ const ZplWriter::DigitPicture& ZplWriter::Digit(const SymbolLayout& layout, std:
                 if (x < width && raster.At(static_cast<int>(x), static_cast<int>(y)) < 128)
                     bits |= 0x80u >> bit;
             }
-            hex += kHex[bits >> 4];
-            hex += kHex[bits & 15];
+            field += kHex[bits >> 4];
+            field += kHex[bits & 15];
         }
     }
+    field += "^FS\n";
     picture.x = left;
     picture.y = top + first;
-    picture.field = "^GFA,";
-    Append(picture.field, rows * rowBytes);
-    picture.field += ',';
-    Append(picture.field, rows * rowBytes);
-    picture.field += ',';
-    Append(picture.field, rowBytes);
-    picture.field += ',';
-    picture.field += hex;
     return picture;
 }
 
-std::string ZplWriter::Label(std::string_view digits, std::string& whyNot) {
+bool ZplWriter::Label(std::string_view digits, std::string& out, std::string& whyNot) {
     const SymbolLayout layout = LayOutSymbol(digits, settings_.style);
     const DotSymbol dots = ToDots(layout, settings_.dotsPerModule, settings_.barReductionDots);
     if (dots.empty()) {
         whyNot = "no symbol can be drawn with these settings";
-        return {};
+        return false;
     }
     const double dotsPerMm = settings_.dpi / kMmPerInch;
     const long labelWidth = std::lround(settings_.labelWidthMm * dotsPerMm);
@@ -143,13 +144,11 @@ std::string ZplWriter::Label(std::string_view digits, std::string& whyNot) {
                  MmText(static_cast<double>(dots.height) / dotsPerMm) +
                  " mm, larger than the label of " + MmText(settings_.labelWidthMm) + " x " +
                  MmText(settings_.labelLengthMm) + " mm";
-        return {};
+        return false;
     }
     const long x = (labelWidth - dots.width) / 2;
     const long y = (labelLength - dots.height) / 2;
 
-    std::string out;
-    out.reserve(4096);
     out += "^XA\n^PW";
     Append(out, labelWidth);
     out += "\n^LL";
@@ -166,10 +165,9 @@ std::string ZplWriter::Label(std::string_view digits, std::string& whyNot) {
         out += ',';
         Append(out, y + picture.y);
         out += picture.field;
-        out += "^FS\n";
     }
     out += "^PQ1\n^XZ\n";
-    return out;
+    return true;
 }
 
 }  // namespace itf

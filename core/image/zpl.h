@@ -50,15 +50,16 @@ class ZplWriter {
   public:
     explicit ZplWriter(const ZplSettings& settings);
 
-    // The ^XA...^XZ label of `digits` (an even number of digits, check digit included), or
-    // nothing and the reason in `whyNot` when it cannot be drawn or is larger than the label.
-    std::string Label(std::string_view digits, std::string& whyNot);
+    // Appends the ^XA...^XZ label of `digits` (an even number of digits, check digit included)
+    // to `out`; or appends nothing and returns false, the reason in `whyNot`, when it cannot be
+    // drawn or is larger than the label.
+    bool Label(std::string_view digits, std::string& out, std::string& whyNot);
 
   private:
     struct DigitPicture {
         bool cut = false;
         long x = 0, y = 0;  // its top left corner in the symbol, dots
-        std::string field;  // ^GFA,... the hexadecimal rows
+        std::string field;  // ^GFA,... the hexadecimal rows, then ^FS and the line end
     };
     const DigitPicture& Digit(const SymbolLayout& layout, std::size_t position);
 

@@ -6,7 +6,12 @@ target holds afterwards. Each case runs in a folder of its own.
 Then the cases that take more than one command: a link placed in a folder while a run reads a pipe,
 two runs into one folder, a full disk, a run killed while it writes.
 
-Usage: check_image_target.py [--runner WINE] PROGRAM
+Where the system makes files without a name (Linux's O_TMPFILE), a folder's images are made so
+and named once whole; every case runs again with --no-unnamed-files LIB, a preloaded library under
+which open() refuses O_TMPFILE as a file system without it does, so that itfcode's other way (a
+scratch file renamed into place) is tested too.
+
+Usage: check_image_target.py [--runner WINE] [--no-unnamed-files LIB] PROGRAM
 """
 
 import argparse
@@ -528,6 +533,21 @@ def check_file_size_limit(runner, work):
     return problems
 
 
+def unnamed_file_written(process, folder):
+    """Whether `process` has a file without a name in `folder` open, with bytes in it: Linux
+    shows one as "FOLDER/#INODE (deleted)" among its descriptors."""
+    fds = "/proc/%d/fd" % process.pid
+    try:
+        for fd in os.listdir(fds):
+            target = os.readlink(os.path.join(fds, fd))
+            if target.startswith(os.path.realpath(folder) + "/#") and \
+                    os.stat(os.path.join(fds, fd)).st_size > 0:
+                return True
+    except OSError:
+        pass
+    return False
+
+
 def check_killed_run(runner, work):
     """a run killed while it writes a large image leaves no part of it under the image's name"""
     run = PipedRun(runner, work, ["--svg", "d/", "--text", "--bearer"])
@@ -535,16 +555,26 @@ def check_killed_run(runner, work):
     run.pipe.close()
     folder = os.path.join(work, "d")
     problems = []
-    # Killed as soon as the image's bytes reach the disk.
-    if not wait_for(lambda: os.path.isdir(folder) and any(
+    # Killed as soon as the image's bytes reach the disk, while it is still being written: by
+    # their scratch file, or natively on Linux by the file without a name the run holds open.
+    if runner.unnamed:
+        started = wait_for(lambda: unnamed_file_written(run.process, folder), 60)
+    else:
+        started = wait_for(lambda: os.path.isdir(folder) and any(
             n.startswith("000001.svg") and os.path.getsize(os.path.join(folder, n)) > 0
-            for n in os.listdir(folder)), 60):
+            for n in os.listdir(folder)), 60)
+    if not started:
         problems.append("nothing written")
     run.process.kill()
     run.process.communicate()
-    for name in os.listdir(folder):
+    left = sorted(os.listdir(folder))
+    for name in left:
         if name == "000001.svg" and not image_complete(os.path.join(folder, name)):
             problems.append("000001.svg is half an image")
+    # A file without a name goes with the killed process: only the lock stays (kill -9), and
+    # the image if it was named just before the kill.
+    if runner.unnamed and not set(left) <= {".itfcode-svg.lock", "000001.svg"}:
+        problems.append("left in the folder: %r" % left)
     return problems
 
 
@@ -578,15 +608,47 @@ RUN_CHECKS = [check_link_placed_during_the_run, check_second_run_into_the_folder
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runner", help="emulator to run the program with (wine)")
+    parser.add_argument("--no-unnamed-files", metavar="LIB",
+                        help="run every case again with LIB preloaded, which refuses O_TMPFILE")
     parser.add_argument("program")
     args = parser.parse_args()
     runner = Runner(os.path.abspath(args.program), args.runner)
+    runner.unnamed = not runner.emulated
     failures = []
+    runs = [("", runner)]
+    if args.no_unnamed_files:
+        scratch = Runner(os.path.abspath(args.program), args.runner)
+        scratch.unnamed = False
+        # A sanitizer's runtime would want to be the first library loaded.
+        scratch.env.update(LD_PRELOAD=os.path.abspath(args.no_unnamed_files),
+                           ASAN_OPTIONS="verify_asan_link_order=0")
+        runs.append(("without unnamed files: ", scratch))
+    for prefix, runner in runs:
+        failures += run_cases(runner, prefix)
+    if failures:
+        print("%d of the cases failed: %s" % (len(failures), ", ".join(failures)))
+        return 1
+    return 0
 
+
+def makes_unnamed_files(folder):
+    """Whether the system makes files without a name in `folder`, as itfcode then does."""
+    try:
+        os.close(os.open(folder, os.O_TMPFILE | os.O_WRONLY))
+        return True
+    except (AttributeError, OSError):
+        return False
+
+
+def run_cases(runner, prefix):
+    """Every case and every run check with `runner`; the names of those that failed."""
+    failures = []
     system = "windows" if runner.emulated else "posix"
     with tempfile.TemporaryDirectory() as root:
+        runner.unnamed = runner.unnamed and makes_unnamed_files(root)
         for number, (name, (before, arguments, stdin, expected, after, *only)) in \
                 enumerate(CASES.items()):
+            name = prefix + name
             if only and only[0] != system:
                 print("skip %s (for %s only)" % (name, only[0]))
                 continue
@@ -646,7 +708,7 @@ def main():
                 problems = check(runner, work)
             except subprocess.TimeoutExpired as error:
                 problems = ["timed out: %s" % error]
-            name = check.__doc__.strip().splitlines()[0]
+            name = prefix + check.__doc__.strip().splitlines()[0]
             if isinstance(problems, str):
                 print("skip %s (%s)" % (name, problems))
             elif problems:
@@ -654,11 +716,7 @@ def main():
                 print("FAIL %s\n  %s" % (name, "\n  ".join(problems)))
             else:
                 print("ok   %s" % name)
-
-    if failures:
-        print("%d of the cases failed: %s" % (len(failures), ", ".join(failures)))
-        return 1
-    return 0
+    return failures
 
 
 if __name__ == "__main__":

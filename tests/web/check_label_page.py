@@ -235,6 +235,7 @@ class LabelPage(unittest.TestCase):
                          pdf=str(OUT / "printer.pdf"), zpl=str(OUT / "printer.zpl")))
         cls.add_column_jobs(jobs)
         cls.add_row_note_jobs(jobs)
+        cls.add_text_line_jobs(jobs)
         cls.results = run_page(jobs)
 
     # Carton files that hold the unit's GTIN beside the carton's, as exported from an ERP or
@@ -509,6 +510,59 @@ class LabelPage(unittest.TestCase):
         self.assertRegex(self.results["paste"]["summary"], r"^97 labels on 13 sheets, 3 rows refused")
         self.assertRegex(self.results["served"]["summary"],
                          r"^29 labels on 3 sheets, 1 row refused, 0 blank rows skipped\.")
+
+    TEXT_ROWS = [
+        ("04006381333931", "Jus de pomme bio — Äpfel", 12),
+        ("09501101530003", "Organic cloudy apple juice from orchards in Normandy, pressed and bottled at the farm "
+         "where the apples grow, in boxes of twelve", "6 × 75 cl"),
+        ("00012345678905", "Tee 漢字", "1"),
+        ("00000096385074", "Ελληνικά Кириллица €", None),
+    ]
+
+    @classmethod
+    def add_text_line_jobs(cls, jobs):
+        """A workbook of codes, product names and quantities (one a number), its name and quantity
+        printed as the labels' text lines; the same on a label too short for them."""
+        path = OUT / "text-lines.xlsx"
+        book = openpyxl.Workbook()
+        sheet = book.active
+        sheet.append(["GTIN", "Product", "Quantity"])
+        for row in cls.TEXT_ROWS:
+            sheet.append(list(row))
+        book.save(path)
+        jobs.append(dict(name="text-lines", file=str(path), column="GTIN", textColumns=[1, 2], sheet="avery-l7165",
+                         lang="en", pdf=str(OUT / "text-lines.pdf"), screenshot=str(OUT / "text-lines.png")))
+        jobs.append(dict(name="text-no-room", file=str(path), column="GTIN", textColumns=[1, None],
+                         sheet="herma-4457", lang="en", pdf=str(OUT / "text-no-room.pdf")))
+
+    def test_columns_printed_as_text_lines(self):
+        result = self.results["text-lines"]
+        self.assertEqual(result["error"], "")
+        # Offered by header and first values, none by default.
+        offered = result["opened"]["textColumns"]
+        self.assertEqual(offered[0], "none")
+        self.assertTrue(offered[2].startswith("Product — Jus de pomme bio — Äpfel, Organic cloudy"), offered)
+        self.assertEqual(offered[3], "Quantity — 12, 6 × 75 cl, 1")
+        # The row whose name the font cannot print is refused, naming the character.
+        self.assertEqual([r["row"] for r in result["refused"]], [4])
+        self.assertIn("text line 1, character 5: \"漢\" (U+6F22) is not in the labels' font", result["refused"][0]["reason"])
+        [cut] = result["cut"]
+        self.assertEqual((cut["row"], cut["line"]), (3, 1))
+        self.assertTrue(cut["printed"].endswith("…") and self.TEXT_ROWS[1][1].startswith(cut["printed"][:-1]))
+        self.assertIn("1 text line cut to fit.", result["summary"])
+        self.assertIn("Jus de pomme bio — Äpfel", result["previewText"])
+        text = subprocess.run(["pdftotext", "-raw", result["pdf"], "-"], check=True, capture_output=True,
+                              text=True).stdout
+        for line in ["Jus de pomme bio — Äpfel", "12", "6 × 75 cl", cut["printed"], "Ελληνικά Кириллица €"]:
+            self.assertIn(line, text)
+        self.assertEqual(self.labels_read(result, 4), ["04006381333931", "09501101530003", "00000096385074", None])
+
+    def test_text_lines_on_a_label_without_room_are_refused_with_the_room(self):
+        result = self.results["text-no-room"]
+        self.assertIsNone(result["pdf"])
+        self.assertRegex(result["error"], r"^No room for the text lines: no room for a text line at 6 pt: "
+                                          r"the label is 48\.0 mm high and needs 5\d\.\d mm")
+        self.assertEqual(result["previewLabels"], 0)
 
     def test_carton_files_ask_which_column_and_label_the_one_chosen(self):
         units, cartons = self.carton_rows()

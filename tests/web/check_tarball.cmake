@@ -7,8 +7,9 @@ file(MAKE_DIRECTORY ${WORK})
 file(ARCHIVE_EXTRACT INPUT ${TARBALL} DESTINATION ${WORK})
 file(GLOB_RECURSE files RELATIVE ${WORK}/package ${WORK}/package/*)
 list(SORT files)
-set(expected LICENSE README.md index.d.ts index.js package.json src/checks.js src/encoder.js
-             src/itf_wasm.mjs src/label_sheet.js src/label_sheets.js src/printer.js src/sheets.js src/zpl.js)
+set(expected FONTS-NOTICE.txt LICENSE README.md index.d.ts index.js package.json src/checks.js
+             src/encoder.js src/itf_wasm.mjs src/label_font.js src/label_font_data.mjs src/label_sheet.js
+             src/label_sheets.js src/label_text.js src/printer.js src/sheets.js src/zpl.js)
 if(NOT files STREQUAL expected)
     message(FATAL_ERROR "the tarball holds\n  ${files}\nnot\n  ${expected}")
 endif()
@@ -28,7 +29,7 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "${itfcode_out} 1 true")
 endif()
 
 file(WRITE ${WORK}/use.ts [=[
-import { RefusedError, encode, encodeLine, kMaxLabels, labelSheet, layOutSymbol, sheets, zpl, type LineResult } from 'barlab-itf';
+import { RefusedError, encode, encodeLine, kMaxLabels, kMaxTextLines, kTextSizes, labelSheet, layOutSymbol, sheets, textLayout, zpl, type FittedLine, type LineResult, type TextLayout } from 'barlab-itf';
 const most: number = kMaxLabels;
 const thermal: string = zpl({ gtins: ['4006381333931'], printer: { dpi: 203, barReductionDots: 1 }, stock: '4x2in', bearerStyle: 'bars' }).zpl;
 const code: string = encode('1234567', { check: true });
@@ -39,6 +40,11 @@ labelSheet({ gtins: [{ row: 2, text: '96385074' }], sheet: sheets[0], moduleMm: 
     const bytes: Uint8Array = pdf;
     for (const r of refused) console.log(r.row, r.reason);
     console.log(bytes.length, code, bars, most, thermal.length, new RefusedError('x', 1) instanceof Error);
+});
+const layout: TextLayout = textLayout('avery-l7165', 0.495, kMaxTextLines);
+const fitted: FittedLine = layout.fit('Jus de pomme');
+labelSheet({ gtins: [{ text: '4006381333931', lines: ['Jus de pomme', '12 × 1 l'] }], sheet: 'avery-l7165' }).then(({ cut }) => {
+    for (const c of cut) console.log(c.row, c.line, c.printed, fitted.size, layout.baselines[0], kTextSizes.least);
 });
 ]=])
 file(WRITE ${WORK}/tsconfig.json [=[

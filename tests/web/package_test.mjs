@@ -526,3 +526,86 @@ describe('sizes', () => {
         await assert.rejects(itf.labelSheet({ gtins: [], sheet: 'avery-l7165', firstLabel: big }), (e) => e.message.length < 200);
     });
 });
+
+describe('text lines', () => {
+    const code = '4006381333931';
+    it('refuse the rows whose lines are no text or hold a character the font lacks, naming the line and the character', async () => {
+        const cases = [
+            [[12], /^text line 1: a text, not 12$/],
+            [['ok', null], /^text line 2: a text, not null$/],
+            [[{ name: 'x' }], /^text line 1: a text, not an object$/],
+            [['Tee 漢字'], /^text line 1, character 5: "漢" \(U\+6F22\) is not in the labels' font/],
+            [['ok', 'a\tb'], /^text line 2, character 2: \(U\+0009\) is not in the labels' font/],
+            // A character outside the BMP counts as one character.
+            [['🍎 x'], /^text line 1, character 1: "🍎" \(U\+1F34E\)/],
+            // A combining mark NFC cannot compose with the letter before it.
+            [['q\u0301'], /^text line 1, character 2: "\u0301" \(U\+0301\)/],
+        ];
+        const rows = cases.map(([lines], i) => ({ row: i + 2, text: code, lines }));
+        rows.push({ row: 20, text: code, lines: ['Cafe\u0301 Äpfel Ελλάδα Москва €', '12 × 1 l'] });
+        const { labels, refused } = await itf.labelSheet({ gtins: rows, sheet: 'avery-l7165' });
+        assert.deepEqual(labels, [{ row: 20, gtin14: '04006381333931' }]);
+        assert.equal(refused.length, cases.length);
+        cases.forEach(([, reason], i) => {
+            assert.equal(refused[i].row, i + 2);
+            assert.equal(refused[i].column, 0);
+            assert.match(refused[i].reason, reason);
+        });
+        // checkRows refuses the same rows, and a bad code is refused for its code first.
+        assert.deepEqual(itf.checkRows(rows).refused, refused);
+        assert.match(itf.checkRows([{ text: '4006381333932', lines: [1] }]).refused[0].reason, /check digit/);
+    });
+
+    it('throw for lines that are no array or more than two', () => {
+        assert.throws(() => itf.checkRows([{ text: code, lines: 'Apple juice' }]), { name: 'TypeError', message: 'gtins[0].lines: an array of texts, not "Apple juice"' });
+        assert.throws(() => itf.checkRows([code, { text: code, lines: ['a', 'b', 'c'] }]), { name: 'RangeError', message: 'gtins[1].lines: at most 2 text lines, not 3' });
+        assert.throws(() => itf.textLayout('avery-l7165', 0.495, 3), RangeError);
+    });
+
+    it('shrink a line to fit from 10 pt to 6 pt in steps of 0.5, then cut it with an ellipsis and report it', async () => {
+        const layout = itf.textLayout('avery-l7165', 0.495, 2);
+        assert.equal(layout.size, 10);
+        assert.ok(Math.abs(layout.width - (99.1 - 3)) < 1e-9);
+        const short = layout.fit('Apple juice');
+        assert.deepEqual([short.size, short.cut, short.text], [10, false, 'Apple juice']);
+        // Wider than the label at 10 pt, not at 6: the largest step that fits.
+        const medium = 'Organic apple juice from Normandy, cloudy, 12 bottles';
+        const shrunk = layout.fit(medium);
+        assert.ok(shrunk.size < 10 && shrunk.size >= 6 && (shrunk.size * 2) % 1 === 0, `size ${shrunk.size}`);
+        assert.ok(shrunk.width <= layout.width);
+        assert.ok(shrunk.width * ((shrunk.size + 0.5) / shrunk.size) > layout.width, 'half a point larger would not fit');
+        const long = `${'Organic apple juice '.repeat(6)}end`;
+        const cut = layout.fit(long);
+        assert.equal(cut.size, 6);
+        assert.ok(cut.cut && cut.text.endsWith('…') && cut.width <= layout.width);
+        const kept = cut.text.slice(0, -1);
+        assert.ok(long.startsWith(kept) && !kept.endsWith(' '), kept);
+        // The longest start that fits: one more character with the ellipsis would not.
+        const xs = layout.fit('x'.repeat(400)).text.length - 1;
+        assert.equal(layout.fit(`${'x'.repeat(xs)}…`).cut, false);
+        assert.equal(layout.fit(`${'x'.repeat(xs + 1)}…`).cut, true);
+
+        const result = await itf.labelSheet({ gtins: [{ row: 2, text: code, lines: [long, 'ok'] }, { row: 3, text: code, lines: ['', long] }, { row: 4, text: code, lines: ['fits'] }], sheet: 'avery-l7165' });
+        assert.deepEqual(result.cut, [{ row: 2, line: 1, printed: cut.text }, { row: 3, line: 2, printed: cut.text }]);
+    });
+
+    it('keep the symbol where it was without lines, and say when a label has no room for them', async () => {
+        const none = itf.textLayout('herma-4457', 0.495, 0);
+        const size = itf.checkModule('herma-4457', 0.495);
+        assert.ok(Math.abs(none.symbolTop - (48 - size.height) / 2) < 1e-9);
+        // 50.8 mm holds the 45 mm symbol and one line at 6 pt, not two.
+        const one = itf.textLayout('herma-4099', 0.495, 1);
+        assert.equal(one.size, 6);
+        assert.ok(one.symbolTop - 1.5 >= one.baselines[0]);
+        assert.throws(() => itf.textLayout('herma-4099', 0.495, 2), /^RangeError: no room for 2 text lines at 6 pt: the label is 50\.8 mm high and needs 53\.\d mm/);
+        await assert.rejects(itf.labelSheet({ gtins: [{ text: code, lines: ['Apple juice'] }], sheet: 'herma-4457' }), /^RangeError: no room for a text line at 6 pt: the label is 48\.0 mm high/);
+        // Empty lines need no room; rows without lines neither.
+        const plain = await itf.labelSheet({ gtins: [{ text: code, lines: [] }, code], sheet: 'herma-4457' });
+        assert.equal(plain.labels.length, 2);
+    });
+
+    it('are refused by zpl(), which cannot draw them, rather than dropped', () => {
+        assert.throws(() => itf.zpl({ gtins: [{ text: code, lines: ['Apple juice'] }], printer: { dpi: 203 } }), /^RangeError: text lines: ZPL labels carry no text lines/);
+        assert.equal(itf.zpl({ gtins: [{ text: code, lines: [''] }], printer: { dpi: 203 } }).labels.length, 1);
+    });
+});

@@ -3,8 +3,8 @@
 // first label and the module with the keyboard where a user would type, clicks "Make the PDF"
 // and saves the download. Prints what the page showed as JSON, one entry a job.
 // Usage: node page_driver.mjs PAGE.html JOBS.json
-//   a job: { name, lang, text | file, column, sheet, firstLabel, moduleMm, input, indicator,
-//            printer: { dpi, bwr, stock }, pdf, zpl, screenshot }; a file job also reports what
+//   a job: { name, lang, text | file, column, textColumns, sheet, firstLabel, moduleMm, input,
+//            indicator, printer: { dpi, bwr, stock }, pdf, zpl, screenshot }; a file job also reports what
 //            the page chose and asked before the column was chosen (the `column` asked when it is
 //            among the file's).
 //   With zpl, the ZPL download is saved there and the page is opened again, to show the printer
@@ -90,6 +90,10 @@ try {
                 status: document.getElementById('file-status').textContent,
             }));
             if (job.column !== undefined && columns.includes(job.column)) await page.selectOption('#column', { label: job.column });
+            // The text lines' columns offered (header and first values), and those chosen, by
+            // their index in the file.
+            opened.textColumns = await page.$$eval('#text-line-1 option', (options) => options.map((o) => o.textContent));
+            for (const [i, column] of (job.textColumns ?? []).entries()) await page.selectOption(`#text-line-${i + 1}`, column === null ? '' : String(column));
         }
         if (job.input) await page.check(`#input-${job.input}`);
         if (job.indicator !== undefined) await page.selectOption('#indicator', String(job.indicator));
@@ -137,6 +141,9 @@ try {
         }
         result.refused = await page.$$eval('#refused tbody tr', (rows) => rows.map((tr) => ({ row: Number(tr.cells[0].textContent), reason: tr.cells[1].textContent })));
         result.refusedShown = !(await page.$eval('#refused-block', (e) => e.hidden));
+        result.cut = await page.$$eval('#cut tbody tr', (rows) => rows.map((tr) => ({ row: Number(tr.cells[0].textContent), line: Number(tr.cells[1].textContent), printed: tr.cells[2].textContent })));
+        result.cutShown = !(await page.$eval('#cut-block', (e) => e.hidden));
+        result.previewText = await page.$$eval('#preview svg > text', (t) => t.map((e) => e.textContent));
         result.summary = await page.textContent('#summary');
         const text = (id) => page.evaluate((id) => document.getElementById(id)?.textContent ?? null, id);
         result.columnNote = await text('column-note');

@@ -152,7 +152,42 @@ export interface ModuleOptions {
 /** The size in mm of the ITF-14 at `moduleMm`, or a RangeError: a module under GS1's minimum (unless `gs1Limits` is false), or one too large, naming the modules that fit the sheet's labels. */
 export function checkModule(sheet: string | Sheet | SheetFields, moduleMm: number, options?: ModuleOptions): { width: number; height: number };
 
-export type Row = string | { row: number; text: string };
+/**
+ * A row: its code, or the code with its row number and up to `kMaxTextLines` text lines printed
+ * above the symbol. A line that is no string, or holds a character the labels' font lacks, refuses
+ * its row; `lines` that is no array, or longer, throws.
+ */
+export type Row = string | { row?: number; text: string; lines?: string[] };
+
+/** The most text lines a label carries: 2. */
+export const kMaxTextLines: number;
+/** The text lines' sizes in pt: 10 at most, 6 at least, in steps of 0.5. */
+export const kTextSizes: { readonly most: number; readonly least: number; readonly step: number };
+
+/** A text line as printed: the text (cut, with "…", when it does not fit at 6 pt), its size in pt and width in mm. */
+export interface FittedLine {
+    text: string;
+    size: number;
+    width: number;
+    cut: boolean;
+}
+
+/** Where the text lines and the symbol go on a label, in pt and mm from its top left corner, as labelSheet draws them. */
+export interface TextLayout {
+    /** The sheet's line size: the largest at which the lines fit above the symbol (10 pt at most). */
+    size: number;
+    /** The symbol's top (its bearer) below the label's top. */
+    symbolTop: number;
+    /** The widest a line may be, centred across the label. */
+    width: number;
+    /** Each line's baseline below the label's top. */
+    baselines: number[];
+    /** A line fitted as labelSheet fits it; a RangeError names a character the font lacks. */
+    fit(text: string): FittedLine;
+}
+
+/** The layout of `lineCount` text lines (0 to 2) with the symbol: a RangeError when the label has no room for them at 6 pt. */
+export function textLayout(sheet: string | Sheet | SheetFields, moduleMm: number, lineCount: number, options?: ModuleOptions): TextLayout;
 
 export interface Refusal {
     row: number;
@@ -196,9 +231,14 @@ export interface LabelSheetResult {
     labels: { row: number; gtin14: string }[];
     blank: number;
     sheets: number;
+    /** The text lines cut to fit at 6 pt (line from 1), with the text as printed, ending in "…". */
+    cut: { row: number; line: number; printed: string }[];
 }
 
-/** A PDF of ITF-14 labels, one for each accepted row, in order. Rejects with a RangeError for a sheet, module or position that cannot be used. */
+/**
+ * A PDF of ITF-14 labels, one for each accepted row, in order, with the rows' text lines above the symbols. Rejects with a RangeError
+ * for a sheet, module or position that cannot be used, or a label with no room for the text lines at 6 pt.
+ */
 export function labelSheet(options: LabelSheetOptions): Promise<LabelSheetResult>;
 
 /** A roll of thermal labels: the width across the print head and the length along the feed, in mm. */
@@ -227,6 +267,7 @@ export interface ZplOptions extends RowOptions {
 /**
  * ZPL for a thermal printer: one ^XA...^XZ label for each accepted row, sized to the stock (^PW, ^LL), the symbol centred, its bars
  * and frame as ^GB boxes in whole dots and its clear text a ^GF picture, dot for dot as itfcode --png and --zpl draw it. Send the
- * text to the printer as it is (raw). Throws a RangeError for a setting that cannot be used or a symbol larger than the label.
+ * text to the printer as it is (raw). Throws a RangeError for a setting that cannot be used, a symbol larger than the label, or rows
+ * with text lines (drawn in the PDF only).
  */
 export function zpl(options: ZplOptions): { zpl: string; refused: Refusal[]; labels: { row: number; gtin14: string }[]; blank: number };

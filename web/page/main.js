@@ -1,11 +1,11 @@
 // The label page: a face on the package's labelSheet. It reads the codes, the sheet and the
 // module from the form, shows the first sheet as it will print, and saves the PDF.
-import { checkModule, checkRows, customSheet, digitOutline, kMaxLabels, kMaxRows, labelPlace, labelSheet, layOutSymbol, sheets } from 'barlab-itf';
+import { checkModule, checkRows, customSheet, digitOutline, kMaxLabels, kMaxRows, labelPlace, labelSheet, layOutSymbol, sheets, textLayout } from 'barlab-itf';
 
 import { chosenBearerStyle, chosenPrinter, saveZpl, setUpPrinter } from './printer_setting.js';
 import { chooseColumn, describeColumns, firstRowIsData } from './choose_column.js';
 import { gtin13Lookalikes, trimRows } from './row_notes.js';
-import { columnNames, columnRows, pastedRows, readTable } from './read_rows.js';
+import { cellText, columnNames, columnRows, pastedRows, readTable } from './read_rows.js';
 import { texts } from './texts.js';
 
 const $ = (id) => document.getElementById(id);
@@ -13,8 +13,12 @@ const kCustom = 'custom';
 const kCustomFields = ['pageWidth', 'pageHeight', 'left', 'top', 'labelWidth', 'labelHeight', 'pitchX', 'pitchY', 'columns', 'rows'];
 
 // `column`: the column taken, or null while the user has to choose one; `columnAuto`: taken by
-// the page, as the only one that could hold the codes.
-const state = { language: 'en', table: null, fileName: '', column: null, columnAuto: false, candidates: [], headerGuessed: false };
+// the page, as the only one that could hold the codes; `textColumns`: the columns printed as the
+// labels' text lines 1 and 2, null for none.
+const state = { language: 'en', table: null, fileName: '', column: null, columnAuto: false, candidates: [], headerGuessed: false, textColumns: [null, null] };
+// The cut lines listed, as the refused rows.
+const kListedCuts = 1000;
+const kTextSelects = ['text-line-1', 'text-line-2'];
 // The refused rows listed: a file of a million bad rows would make a page nobody reads.
 const kListedRefusals = 1000;
 
@@ -81,8 +85,30 @@ function fillColumns() {
     names.forEach((name, i) => options.appendChild(new Option(columnLabel(name, i), String(i))));
     select.replaceChildren(options);
     select.value = state.column === null ? '' : String(state.column);
+    fillTextColumns(names, columns);
     showCandidates();
 }
+
+// The choice of the text lines' columns: none, or a column by its header and first values.
+function fillTextColumns(names, columns) {
+    kTextSelects.forEach((id, line) => {
+        const choice = state.textColumns[line];
+        const options = document.createDocumentFragment();
+        options.appendChild(new Option(say('textNone'), ''));
+        columns.forEach((c, i) => {
+            const values = c.values.length > 0 ? ` — ${c.values.join(', ')}` : '';
+            const text = `${columnLabel(names[i], i)}${values}`;
+            options.appendChild(new Option(text.length > 70 ? `${text.slice(0, 69)}…` : text, String(i)));
+        });
+        $(id).replaceChildren(options);
+        if (choice !== null && choice >= names.length) state.textColumns[line] = null;
+        $(id).value = state.textColumns[line] === null ? '' : String(state.textColumns[line]);
+    });
+    $('text-lines').hidden = false;
+}
+
+// The columns chosen for text lines, in line order.
+const chosenTextColumns = () => (state.table ? state.textColumns.filter((c) => c !== null) : []);
 
 // The columns that could hold the codes, while the user has to choose: each one's header, first
 // values and what it looks like.
@@ -103,15 +129,18 @@ function showCandidates() {
 
 // The last rows read and checked, kept while what they come from is unchanged: a file of a
 // million rows is read and checked once, not at every key typed in another field.
-const memo = { rowsKey: [], rows: null, checkKey: [], checked: null };
+const memo = { rowsKey: [], rows: null, checkKey: [], checked: null, cutKey: [], cut: [] };
 const sameKey = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
 
 // The rows to check, trimmed, and the rows of a workbook whose cell holds no text (refused by
 // the page).
 function currentRows() {
-    const key = state.table ? [state.table, state.column, $('header').checked] : [null, $('codes').value];
+    const text = chosenTextColumns();
+    const key = state.table ? [state.table, state.column, $('header').checked, text.join(',')] : [null, $('codes').value];
     if (!sameKey(key, memo.rowsKey)) {
         const read = !state.table ? { rows: pastedRows($('codes').value), notText: [] } : state.column === null ? { rows: [], notText: [] } : columnRows(state.table, state.column, $('header').checked);
+        // Each row's text lines: what its cells show (a workbook's number as it is written).
+        if (text.length > 0) read.rows = read.rows.map((r) => ({ ...r, lines: text.map((c) => cellText(state.table[r.row - 1][c])) }));
         memo.rows = { ...trimRows(read.rows), notText: read.notText };
         memo.rowsKey = key;
     }
@@ -159,6 +188,51 @@ function allRefused(refused, notText, leads) {
     const all = refused.map((r) => ({ row: r.row, reason: refusalText(r, leads) }));
     for (const { row } of notText) all.push({ row, reason: say('notText') });
     return all.sort((a, b) => a.row - b.row);
+}
+
+// The text lines that cut to fit, `{ row, line, printed }`, listed as the refused rows.
+function showCut(cut) {
+    const body = document.createDocumentFragment();
+    const listed = Math.min(cut.length, kListedCuts);
+    for (let i = 0; i < listed; ++i) {
+        const tr = document.createElement('tr');
+        for (const text of [String(cut[i].row), String(cut[i].line), cut[i].printed]) tr.appendChild(document.createElement('td')).textContent = text;
+        body.appendChild(tr);
+    }
+    $('cut').tBodies[0].replaceChildren(body);
+    $('cut-more').textContent = cut.length > listed ? say('cutMore', { n: cut.length - listed, listed }) : '';
+    $('cut-block').hidden = cut.length === 0;
+}
+
+// The layout of the text lines chosen on this sheet at this module, in the page's words when the
+// label has no room for them.
+function chosenTextLayout(o) {
+    const count = chosenTextColumns().length;
+    if (count === 0) return null;
+    try {
+        return textLayout(o.sheet, o.moduleMm, count, o);
+    } catch (error) {
+        throw new RangeError(say('textNoRoom', { reason: error.message }));
+    }
+}
+
+// The lines of the labels that will be cut, once for the same labels and layout.
+function cutLines(o, labels, layout) {
+    if (layout === null) return [];
+    const key = [labels, layout.size, layout.width];
+    if (sameKey(key, memo.cutKey ?? [])) return memo.cut;
+    const linesOf = new Map(o.gtins.map((r) => [r.row, r.lines]));
+    const cut = [];
+    for (const { row } of labels) {
+        (linesOf.get(row) ?? []).forEach((text, i) => {
+            if (text === '') return;
+            const fitted = layout.fit(text);
+            if (fitted.cut) cut.push({ row, line: i + 1, printed: fitted.text });
+        });
+    }
+    memo.cutKey = key;
+    memo.cut = cut;
+    return cut;
 }
 
 function showRefused(refused) {
@@ -231,7 +305,7 @@ function svgElement(name, attributes) {
 }
 
 // The first sheet in mm: the labels' outlines and each symbol from the encoder's layout.
-function drawPreview(sheet, labels, moduleMm, firstLabel, size) {
+function drawPreview(sheet, labels, moduleMm, firstLabel, size, text, linesOf) {
     const svg = svgElement('svg', { viewBox: `0 0 ${sheet.pageWidth} ${sheet.pageHeight}`, 'aria-hidden': 'true' });
     svg.appendChild(svgElement('rect', { width: sheet.pageWidth, height: sheet.pageHeight, fill: '#fff' }));
     const perSheet = sheet.columns * sheet.rows;
@@ -244,7 +318,7 @@ function drawPreview(sheet, labels, moduleMm, firstLabel, size) {
         const place = labelPlace(sheet, firstLabel - 1 + i);
         const layout = layOutSymbol(gtin14, { moduleMm });
         const x0 = place.x + (sheet.labelWidth - size.width) / 2;
-        const y0 = place.y + (sheet.labelHeight - size.height) / 2;
+        const y0 = place.y + (text ? text.symbolTop : (sheet.labelHeight - size.height) / 2);
         const g = svgElement('g', { transform: `translate(${x0} ${y0}) scale(${moduleMm})`, fill: '#000' });
         // The layout's bearers are top, bottom, left, right: bars only keeps the first two.
         const bearers = chosenBearerStyle() === 'bars' ? layout.bearers.slice(0, 2) : layout.bearers;
@@ -254,6 +328,14 @@ function drawPreview(sheet, labels, moduleMm, firstLabel, size) {
             g.appendChild(svgElement('path', { d: digitPaths[d.digit], transform: `matrix(${s} 0 0 ${-s} ${d.x} ${d.baseline})` }));
         }
         svg.appendChild(g);
+        // The text lines at their size and width; the browser's sans-serif stands in for the
+        // labels' font, stretched to the width the PDF gives the line.
+        (text ? linesOf.get(labels[i].row) ?? [] : []).forEach((value, line) => {
+            if (value === '') return;
+            const fitted = text.fit(value);
+            const attributes = { x: place.x + sheet.labelWidth / 2, y: place.y + text.baselines[line], 'font-size': (fitted.size * 25.4) / 72, 'font-family': 'DejaVu Sans, Verdana, sans-serif', 'text-anchor': 'middle', textLength: fitted.width, lengthAdjust: 'spacingAndGlyphs', fill: '#000' };
+            svg.appendChild(svgElement('text', attributes)).textContent = fitted.text;
+        });
     });
     $('preview').replaceChildren(svg);
     $('preview').setAttribute('aria-label', say('previewAlt', { n: onFirst.length }));
@@ -275,6 +357,7 @@ function refresh() {
         const size = checkModule(o.sheet, o.moduleMm, o);
         $('symbol-size').textContent = say('symbolSize', { w: size.width.toFixed(1), h: size.height.toFixed(1) });
         if (state.table && state.column === null) throw new Error(say('chooseColumn'));
+        const layout = chosenTextLayout(o);
         if (o.input === 'itf14' && o.indicator !== undefined) throw new Error(say('indicatorItf14'));
         // Said in the page's words: the package's own names the field of its API.
         if (o.gtins.length + o.notText.length > kMaxRows) throw new RangeError(say('tooManyRows', { rows: o.gtins.length + o.notText.length, most: kMaxRows }));
@@ -285,7 +368,10 @@ function refresh() {
         $('summary').textContent = say('summary', { labels: labels.length, sheets: sheetCount, refused: refused.length, blank });
         showNotes(o, checked);
         showRefused(refused);
-        drawPreview(o.sheet, labels, o.moduleMm, o.firstLabel, size);
+        const cut = cutLines(o, labels, layout);
+        if (cut.length > 0) $('summary').textContent += ` ${say('cutSummary', { n: cut.length })}`;
+        showCut(cut);
+        drawPreview(o.sheet, labels, o.moduleMm, o.firstLabel, size, layout, new Map(o.gtins.map((r) => [r.row, r.lines])));
         if (labels.length > kMaxLabels) {
             $('error').textContent = say('tooManyLabels', { labels: labels.length, most: kMaxLabels });
             return false;
@@ -299,6 +385,7 @@ function refresh() {
         $('preview').replaceChildren();
         showNotes(o ?? { trimmed: 0 }, null);
         showRefused([]);
+        showCut([]);
         return false;
     }
 }
@@ -325,7 +412,9 @@ async function makePdf(event) {
         setTimeout(() => URL.revokeObjectURL(url), 60000);
         const refused = allRefused(result.refused, o.notText, o.leads);
         const summary = say('summary', { labels: result.labels.length, sheets: result.sheets, refused: refused.length, blank: result.blank });
-        $('summary').textContent = `${summary} ${say('saved', { file })}`;
+        const cut = result.cut.length > 0 ? ` ${say('cutSummary', { n: result.cut.length })}` : '';
+        $('summary').textContent = `${summary}${cut} ${say('saved', { file })}`;
+        showCut(result.cut);
         document.body.dataset.pdfMilliseconds = String(Math.round(performance.now() - started));
         document.body.dataset.pdfBytes = String(result.pdf.length);
     } catch (error) {
@@ -341,6 +430,7 @@ async function openFile() {
         state.table = await readTable(file);
         state.fileName = file.name;
         state.column = null;
+        state.textColumns = [null, null];
         // A header never holds a code: a first row that does is data.
         state.headerGuessed = firstRowIsData(state.table);
         $('header').checked = !state.headerGuessed;
@@ -353,6 +443,7 @@ async function openFile() {
         $('file-options').hidden = true;
         $('header-option').hidden = true;
         $('candidates').hidden = true;
+        $('text-lines').hidden = true;
         $('file-status').textContent = say('fileError', { file: file.name, reason: error.message });
     }
     refresh();
@@ -362,6 +453,10 @@ async function openFile() {
 function makeZpl() {
     if (!refresh()) return;
     const o = options();
+    if (chosenTextColumns().length > 0) {
+        $('error').textContent = say('zplNoText');
+        return;
+    }
     try {
         const result = saveZpl(o);
         if (result.labels.length === 0) {
@@ -385,8 +480,11 @@ $('form').addEventListener('input', (event) => {
         $('file-options').hidden = true;
         $('header-option').hidden = true;
         $('candidates').hidden = true;
+        $('text-lines').hidden = true;
         $('file-status').textContent = '';
     }
+    const textLine = kTextSelects.indexOf(event.target.id);
+    if (textLine >= 0) state.textColumns[textLine] = event.target.value === '' ? null : Number(event.target.value);
     if (event.target.id === 'column') {
         // The user's choice, kept when the header box or the language changes.
         state.column = $('column').value === '' ? null : Number($('column').value);

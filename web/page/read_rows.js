@@ -27,7 +27,8 @@ function cellOf(value) {
     return typeof value === 'string' ? value : new NotTextCell(value);
 }
 
-const cellText = (cell) => (cell instanceof NotTextCell ? cell.text : (cell ?? ''));
+/** What a cell shows: its text, or a workbook's number, date or true/false written out. */
+export const cellText = (cell) => (cell instanceof NotTextCell ? cell.text : (cell ?? ''));
 
 // The delimiters a CSV file has: the comma, the semicolon of French and German Excel, the tab.
 const kDelimiters = [',', ';', '\t'];

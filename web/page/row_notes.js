@@ -16,7 +16,7 @@ export function trimRows(rows) {
     for (let i = 0; i < rows.length; ++i) {
         const { row, text } = rows[i];
         const bare = text.replace(kTrimmed, '');
-        out[i] = bare === text ? rows[i] : { row, text: bare };
+        out[i] = bare === text ? rows[i] : { ...rows[i], text: bare };
         if (bare === text || bare === '') continue;
         trimmed += 1;
         const start = text.search(/[^ \t\u00a0\u202f]/);

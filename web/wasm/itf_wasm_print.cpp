@@ -98,12 +98,10 @@ EMSCRIPTEN_KEEPALIVE long itf_zpl(std::size_t length, double moduleMm, int dpi,
         if (end == std::string_view::npos)
             end = all.size();
         std::string whyNot;
-        const std::string label = writer.Label(all.substr(at, end - at), whyNot);
-        if (label.empty()) {
+        if (!writer.Label(all.substr(at, end - at), zpl, whyNot)) {
             zpl = whyNot;
             return -1;
         }
-        zpl += label;
         at = end + 1;
     }
     return static_cast<long>(zpl.size());

@@ -5,6 +5,8 @@ import { PDFDocument, PDFName, appendBezierCurve, closePath, fill, lineTo, moveT
 
 import { kMaxLabels, kMaxRows, optionsObject, quoted, textProblem } from './checks.js';
 import { digitOutline, encodeLine, gtin14Line, layOutSymbol } from './encoder.js';
+import { embedLabelFont } from './label_font.js';
+import { baselineMm, checkLines, fitLine, forEachGlyph, kMaxTextLines, textPlan } from './label_text.js';
 import { bearerStyleOf, printLayout, printerOf } from './printer.js';
 import { customSheet, sheetById } from './sheets.js';
 
@@ -77,8 +79,33 @@ export function checkModule(sheet, moduleMm, options = {}) {
     );
 }
 
-// The rows to label: strings numbered from 1, or { row, text } with the caller's numbers (from 1
-// when it has none). A value that is neither stays as it is, for checkRows to refuse with its row.
+/**
+ * Where `lineCount` text lines (0 to 2) and the symbol go on a label of `sheet` at `moduleMm`, as
+ * labelSheet puts them (label_text.js has the rules): `{ size, symbolTop, width, baselines }` in
+ * pt and mm from the label's top left corner, and `fit(text)`, a line as printed: `{ text, size,
+ * width, cut }`. Throws a RangeError when the label has no room for the lines at 6 pt, or for a
+ * text the font cannot print.
+ */
+export function textLayout(sheet, moduleMm, lineCount, options = {}) {
+    const { gs1Limits = true, printer } = optionsObject(options, 'the options');
+    if (!Number.isInteger(lineCount) || lineCount < 0 || lineCount > kMaxTextLines) {
+        throw new RangeError(`lineCount: 0 to ${kMaxTextLines} text lines, not ${quoted(lineCount)}`);
+    }
+    const s = resolveSheet(sheet);
+    const plan = textPlan(lineCount, s.labelWidth, s.labelHeight, checkModule(s, moduleMm, { gs1Limits, printer: printerOf(printer) }));
+    const fit = (text) => {
+        const checked = checkLines([text]);
+        if (checked.problem) throw new RangeError(checked.problem);
+        return fitLine(checked.lines[0], plan);
+    };
+    return { size: plan.size, symbolTop: plan.symbolTop, width: plan.width, baselines: Array.from({ length: lineCount }, (_, i) => baselineMm(plan, i)), fit };
+}
+
+const kNoLines = Object.freeze([]);
+
+// The rows to label: strings numbered from 1, or { row, text, lines } with the caller's numbers
+// (from 1 when it has none) and text lines. A value that is neither stays as it is, for checkRows
+// to refuse with its row; so does a line that is no text.
 function rowsOf(gtins) {
     if (!Array.isArray(gtins)) throw new TypeError(`gtins: give an array of texts, not ${quoted(gtins)}`);
     if (gtins.length > kMaxRows) throw new RangeError(`${gtins.length} rows: gtins holds at most ${kMaxRows}`);
@@ -89,11 +116,15 @@ function rowsOf(gtins) {
             rows[i] = { row: i + 1, text: item };
             continue;
         }
-        const { row = i + 1, text } = item;
+        const { row = i + 1, text, lines } = item;
         if (!Number.isSafeInteger(row) || row < 1) {
             throw new TypeError(`gtins[${i}].row: a whole number from 1, not ${quoted(row)}`);
         }
-        rows[i] = { row, text };
+        if (lines !== undefined && !Array.isArray(lines)) throw new TypeError(`gtins[${i}].lines: an array of texts, not ${quoted(lines)}`);
+        if (lines !== undefined && lines.length > kMaxTextLines) {
+            throw new RangeError(`gtins[${i}].lines: at most ${kMaxTextLines} text lines, not ${lines.length}`);
+        }
+        rows[i] = { row, text, lines };
     }
     return rows;
 }
@@ -105,6 +136,13 @@ function rowsOf(gtins) {
  * counted, not labelled.
  */
 export function checkRows(gtins, options = {}) {
+    const { labels, refused, blank } = checkedRows(gtins, options);
+    return { labels, refused, blank };
+}
+
+// checkRows with each label's text lines checked (a line that is no text, or has a character the
+// labels' font lacks, refuses its row) and kept in `lines`, beside `labels`, for the drawing.
+function checkedRows(gtins, options) {
     const { input = 'gtin', indicator } = optionsObject(options, 'the options');
     if (input !== 'gtin' && input !== 'itf14') throw new RangeError(`input: "gtin" or "itf14", not ${quoted(input)}`);
     // As itfcode refuses --indicator without --gtin: dropping it would label another number.
@@ -112,20 +150,33 @@ export function checkRows(gtins, options = {}) {
         throw new RangeError('indicator is for input "gtin": it puts a GTIN-8, -12 or -13 into a GTIN-14 (input is "itf14")');
     }
     const labels = [];
+    const texts = [];
     const refused = [];
     let blank = 0;
-    for (const { row, text } of rowsOf(gtins)) {
+    for (const { row, text, lines } of rowsOf(gtins)) {
         const problem = textProblem(text, 'gtin');
         if (problem !== null) {
             refused.push({ row, column: 0, reason: problem.reason });
             continue;
         }
         const result = input === 'gtin' ? gtin14Line(text, indicator) : encodeLine(text, 'itf14');
-        if (result.status === 'encoded') labels.push({ row, gtin14: result.digits });
-        else if (result.status === 'refused') refused.push({ row, column: result.column, reason: result.reason });
-        else blank += 1;
+        if (result.status === 'refused') {
+            refused.push({ row, column: result.column, reason: result.reason });
+            continue;
+        }
+        if (result.status === 'blank') {
+            blank += 1;
+            continue;
+        }
+        const checked = lines === undefined || lines.length === 0 ? null : checkLines(lines);
+        if (checked?.problem) {
+            refused.push({ row, column: 0, reason: checked.problem });
+            continue;
+        }
+        labels.push({ row, gtin14: result.digits });
+        texts.push(checked === null ? kNoLines : checked.lines);
     }
-    return { labels, refused, blank };
+    return { labels, lines: texts, refused, blank };
 }
 
 /** Where label number `index` (from 0, the first label position included) goes: its sheet and its top left corner in mm. */
@@ -163,12 +214,16 @@ class Content {
     bytes = new Uint8Array(1 << 16);
     length = 0;
 
+    // Room for `count` more bytes.
+    reserve(count) {
+        if (this.length + count <= this.bytes.length) return;
+        const grown = new Uint8Array(Math.max(2 * this.bytes.length, this.length + count));
+        grown.set(this.bytes.subarray(0, this.length));
+        this.bytes = grown;
+    }
+
     text(text) {
-        if (this.length + text.length > this.bytes.length) {
-            const grown = new Uint8Array(Math.max(2 * this.bytes.length, this.length + text.length));
-            grown.set(this.bytes.subarray(0, this.length));
-            this.bytes = grown;
-        }
+        this.reserve(text.length);
         for (let i = 0; i < text.length; ++i) this.bytes[this.length++] = text.charCodeAt(i);
     }
 
@@ -178,6 +233,15 @@ class Content {
         while (text[end - 1] === '0') end -= 1;
         if (text[end - 1] === '.') end -= 1;
         this.text(end === 2 && text.startsWith('-0') ? '0 ' : `${text.slice(0, end)} `);
+    }
+
+    // A glyph id as four hex digits.
+    hex4(value) {
+        this.reserve(4);
+        for (let shift = 12; shift >= 0; shift -= 4) {
+            const digit = (value >> shift) & 15;
+            this.bytes[this.length++] = digit < 10 ? 48 + digit : 55 + digit;
+        }
     }
 
     // The bytes so far, and the buffer emptied for the next page.
@@ -227,6 +291,33 @@ function drawPrintedLabel(out, digitNames, p, origin, pageHeightPt) {
     labelContent(out, rects, digits, digitNames);
 }
 
+// A label's text lines, fitted: each one centred across the label at its baseline, its glyph ids
+// as a hex string of the Type 0 font /L. Adds the glyphs drawn to `used` and returns the lines cut.
+function drawText(out, lines, plan, place, pageHeightMm, used) {
+    const cut = [];
+    if (lines.length === 0) return cut;
+    const k = kPointsPerMm;
+    out.text('q 0 g BT\n');
+    lines.forEach((line, i) => {
+        if (line === '') return;
+        const fitted = fitLine(line, plan);
+        if (fitted.cut) cut.push({ line: i + 1, printed: fitted.text });
+        out.text('1 0 0 1 ');
+        out.number((place.x + (place.labelWidth - fitted.width) / 2) * k);
+        out.number((pageHeightMm - place.y - baselineMm(plan, i)) * k);
+        out.text(`Tm /L `);
+        out.number(fitted.size);
+        out.text('Tf <');
+        forEachGlyph(fitted.text, (g) => {
+            used.add(g);
+            out.hex4(g);
+        });
+        out.text('> Tj\n');
+    });
+    out.text('ET Q\n');
+    return cut;
+}
+
 /**
  * A PDF of ITF-14 labels on `sheet` (an id of `sheets`, or a custom sheet's dimensions), one label
  * for each accepted row of `gtins`, from label position `firstLabel` (1 = top left) of the first
@@ -237,6 +328,9 @@ function drawPrintedLabel(out, digitNames, p, origin, pageHeightPt) {
  * barReductionDots }, see printerOf) puts every edge on the dot grid of a printer of that dpi
  * printing the page at 100 %, the module in whole dots; without it the geometry is exact.
  * `bearerStyle` 'bars' draws only the top and bottom bearer bars (GS1 allows it on labels).
+ * A row `{ text, lines }` puts up to two text lines above its symbol (label_text.js fits them);
+ * `cut` lists the lines cut to fit, `{ row, line, printed }`, and a label too short for its
+ * lines at 6 pt is a RangeError.
  */
 export async function labelSheet(options) {
     const { gtins, sheet, moduleMm = kModuleRangeMm.usual, gs1Limits = true, indicator, firstLabel = 1, input = 'gtin', title = 'ITF-14 labels', printer, bearerStyle } = optionsObject(options, 'labelSheet');
@@ -249,17 +343,25 @@ export async function labelSheet(options) {
     if (!Number.isInteger(firstLabel) || firstLabel < 1 || firstLabel > perSheet) {
         throw new RangeError(`firstLabel: a position from 1 to ${perSheet} on this sheet, not ${quoted(firstLabel)}`);
     }
-    const { labels, refused, blank } = checkRows(gtins, { input, indicator });
+    const { labels, lines: texts, refused, blank } = checkedRows(gtins, { input, indicator });
     if (labels.length > kMaxLabels) {
         throw new RangeError(`${labels.length} labels: one PDF holds at most ${kMaxLabels} (make it in parts)`);
     }
+
+    const lineCount = texts.reduce((most, l) => Math.max(most, l.length), 0);
+    const plan = textPlan(lineCount, s.labelWidth, s.labelHeight, size);
 
     const doc = await PDFDocument.create({ updateMetadata: false });
     doc.setTitle(title);
     doc.setProducer('Barlab ITF label sheets');
     doc.setCreator('Barlab ITF label sheets');
     // The digits' forms as /D0 to /D9, in one resources dictionary that every page shares.
-    const resources = doc.context.register(doc.context.obj({ XObject: Object.fromEntries(digitForms(doc).map((ref, d) => [`D${d}`, ref])) }));
+    // The text lines' font as /L, written once every glyph drawn is known.
+    const fontRef = lineCount > 0 ? doc.context.nextRef() : null;
+    const used = new Set();
+    const cut = [];
+    const xObjects = Object.fromEntries(digitForms(doc).map((ref, d) => [`D${d}`, ref]));
+    const resources = doc.context.register(doc.context.obj(fontRef ? { XObject: xObjects, Font: { L: fontRef } } : { XObject: xObjects }));
     const digitNames = Array.from({ length: 10 }, (_, d) => `/D${d}`);
     // One content stream a page, compressed as soon as the page is full: the labels of the
     // pages before it are then bytes, not objects.
@@ -269,7 +371,7 @@ export async function labelSheet(options) {
     const finishPage = () => {
         if (current) current.page.node.set(PDFName.of('Contents'), doc.context.register(doc.context.flateStream(content.take())));
     };
-    labels.forEach(({ gtin14 }, i) => {
+    labels.forEach(({ row, gtin14 }, i) => {
         const place = labelPlace(s, firstLabel - 1 + i);
         while (place.page >= pages) {
             finishPage();
@@ -278,7 +380,7 @@ export async function labelSheet(options) {
             current = { page };
             pages += 1;
         }
-        const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + (s.labelHeight - size.height) / 2 };
+        const origin = { x: place.x + (s.labelWidth - size.width) / 2, y: place.y + plan.symbolTop };
         if (p.dpi === 'any') {
             const layout = layOutSymbol(gtin14, { moduleMm });
             // The layout's bearers are top, bottom, left, right: bars only keeps the first two.
@@ -288,9 +390,11 @@ export async function labelSheet(options) {
             const dot = (mm) => Math.round((mm * p.dpi) / 25.4);
             drawPrintedLabel(content, digitNames, printLayout(gtin14, moduleMm, p, gs1Limits, bearers), { x: dot(origin.x), y: dot(origin.y) }, s.pageHeight * kPointsPerMm);
         }
+        for (const c of drawText(content, texts[i], plan, { x: place.x, y: place.y, labelWidth: s.labelWidth }, s.pageHeight, used)) cut.push({ row, ...c });
     });
     finishPage();
+    if (fontRef) embedLabelFont(doc, fontRef, used);
     if (pages === 0) doc.addPage([s.pageWidth * kPointsPerMm, s.pageHeight * kPointsPerMm]);
     const pdf = await doc.save({ useObjectStreams: true });
-    return { pdf, refused, labels, blank, sheets: Math.max(pages, 1) };
+    return { pdf, refused, labels, blank, sheets: Math.max(pages, 1), cut };
 }

@@ -65,6 +65,10 @@ export function zpl(options) {
     }
     const s = stockOf(stock);
     printLayout('00000000000000', moduleMm, p, gs1Limits); // a reduction that leaves no bar throws here
+    // Text lines are drawn in the PDF only: dropping them here would print labels without them.
+    if (Array.isArray(gtins) && gtins.some((g) => g !== null && typeof g === 'object' && Array.isArray(g.lines) && g.lines.some((l) => l !== ''))) {
+        throw new RangeError('text lines: ZPL labels carry no text lines; make a PDF with labelSheet, or leave out lines');
+    }
     const { labels, refused, blank } = checkRows(gtins, { input, indicator });
     if (labels.length > kMaxLabels) throw new RangeError(`${labels.length} labels: one ZPL file holds at most ${kMaxLabels} (make it in parts)`);
     const write = (gtin14s) => {
