@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <optional>
 #include <string>
@@ -268,8 +271,7 @@ int CheckDigit(Context& c, const Unit* digits, int length) {
         return c.status;
     for (std::size_t i = 0; i < text->size(); ++i) {
         if ((*text)[i] < '0' || (*text)[i] > '9')
-            return Fail(c, BARLAB_ITF_REFUSED, i + 1,
-                        itfcode::DescribeCharacter(*text, i) + " is not a digit 0-9");
+            return Fail(c, BARLAB_ITF_REFUSED, i + 1, itfcode::NotADigitReason(*text, i));
     }
     if (text->empty())
         return Fail(c, BARLAB_ITF_REFUSED, 0, "no digits");
@@ -372,25 +374,59 @@ int Gtin14(Context& c, const Unit* gtin, int length, int indicator, Unit* out, i
 }
 
 // The usual call of a label program, a GTIN-13 for its ITF-14 into a buffer with room: its
-// GTIN-14 is the GTIN-13 behind a zero, whose check digit stays valid. Returns the length
-// written, or 0 for anything else and for any refusal, which the general path then words.
+// GTIN-14 is the GTIN-13 behind a zero, whose check digit stays valid, encoded by the core's run
+// of one text of 14 digits, which verifies the check digit as it encodes and stores the ending
+// NUL. Returns the length written, or 0 for anything else and for any refusal (no digit, a wrong
+// check digit), which the general path then words.
 int EncodeGtin13(const char* text, int length, char* out, int size) {
-    constexpr int kRoom = static_cast<int>(2 * itf::CodeLength(itfcode::kGtin14Digits + 1));
-    if (length != 13 || text == nullptr || out == nullptr || size <= kRoom)
+    constexpr std::size_t kWidth = itfcode::kGtin14Digits;
+    // The run stores the stop code and the ending's two bytes as one piece of four.
+    constexpr int kRoom = static_cast<int>(2 * itf::CodeLength(kWidth + 1) + 2);
+    if (length != 13 || text == nullptr || out == nullptr || size < kRoom)
         return 0;
-    char gtin14[itfcode::kGtin14Digits];
+    alignas(16) char gtin14[16];
+#if defined(__SSE2__)
+    // The zero and the 13 digits made in a register and stored at once: the encoder reads them
+    // back as two blocks of eight at once, which the processor hands on from one store, where
+    // from a copy in pieces it would wait for them (longer than the whole encoding takes). The
+    // two loads read the caller's 13 bytes, the second overlapping the first on equal bytes.
+    const __m128i head = _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)), 1);
+    const __m128i tail =
+        _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + 5)), 6);
+    _mm_store_si128(reinterpret_cast<__m128i*>(gtin14),
+                    _mm_or_si128(_mm_or_si128(head, tail), _mm_cvtsi32_si128('0')));
+#else
     gtin14[0] = '0';
     std::memcpy(gtin14 + 1, text, 13);
-    // The encoder refuses what is no digit, before the check digit is looked at.
-    const std::size_t written =
-        itf::EncodeDigits(std::string_view(gtin14, sizeof gtin14),
-                          itfcode::CharsetOf(itfcode::Encoding::kUtf8), out, nullptr);
-    if (written == 0 || itf::CheckDigit(std::string_view(text, 12)) != text[12]) {
+#endif
+    constexpr itf::CodeCharacter kNul{{'\0', '\0'}, 0};
+    const itf::RunResult run =
+        itf::EncodeRun(gtin14, kWidth, kWidth, 1, itf::RunCheck::kVerify,
+                       itfcode::CharsetOf(itfcode::Encoding::kUtf8), kNul, out);
+    if (run.texts != 1) {
         out[0] = '\0';
         return 0;
     }
-    out[written] = '\0';
-    return static_cast<int>(written);
+    return static_cast<int>(run.bytes);
+}
+
+// barlab_itf_encode by the general line rules, which word every refusal. Kept out of line, so
+// that the short path of a GTIN-13 does not set up this one's frame.
+[[gnu::noinline]] int EncodeByRules(barlab_itf_context* context, const char* text, int length,
+                                    int mode, int indicator, char* out, int size) {
+    return WithContext(context, [&](Context& c) {
+        if (!BufferTaken(out, size))
+            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
+                        "no room: a null buffer with a size other than 0");
+        itfcode::LineRules rules;
+        const auto input = TextOf(c, text, length);
+        if (!input || !RulesOf(c, mode, indicator, rules))
+            return c.status;
+        if (!EncodeText(c, *input, rules, itfcode::CharsetOf(itfcode::Encoding::kUtf8)))
+            return c.status;
+        const bool blank = c.line.status == itfcode::LineStatus::kBlank;
+        return Succeed(c, PutText(blank ? std::string_view() : c.line.code, out, size));
+    });
 }
 
 }  // namespace
@@ -552,19 +588,7 @@ int BARLAB_ITF_CALL barlab_itf_encode(barlab_itf_context* context, const char* t
         if (written > 0)
             return context ? Succeed(*context, written) : written;
     }
-    return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
-        itfcode::LineRules rules;
-        const auto input = TextOf(c, text, length);
-        if (!input || !RulesOf(c, mode, indicator, rules))
-            return c.status;
-        if (!EncodeText(c, *input, rules, itfcode::CharsetOf(itfcode::Encoding::kUtf8)))
-            return c.status;
-        const bool blank = c.line.status == itfcode::LineStatus::kBlank;
-        return Succeed(c, PutText(blank ? std::string_view() : c.line.code, out, size));
-    });
+    return EncodeByRules(context, text, length, mode, indicator, out, size);
 }
 
 int BARLAB_ITF_CALL barlab_itf_encode_w(barlab_itf_context* context, const barlab_itf_wchar* text,

@@ -13,4 +13,9 @@ namespace itfcode {
 //   byte 0xFF (not UTF-8)     a byte that does not begin a valid UTF-8 sequence
 std::string DescribeCharacter(std::string_view text, std::size_t position);
 
+// Why `text` is refused at `position`, its first byte that is no ASCII digit: "'a' is not a digit
+// 0-9", and what happened to the digits where that shows: a spreadsheet's number in exponent
+// form (1.40064E+13: digits lost), or UTF-16 read as bytes.
+std::string NotADigitReason(std::string_view text, std::size_t position);
+
 }  // namespace itfcode

@@ -15,14 +15,6 @@ void Refuse(LineResult& result, std::size_t column, std::string reason) {
     result.column = column;
     result.reason = std::move(reason);
 }
-// NUL bytes between the characters: UTF-16 read as bytes, which is how a file saved as
-// "Unicode" without its byte-order mark looks.
-bool LooksLikeUtf16(std::string_view text) {
-    std::size_t nul = 0;
-    for (const char c : text) nul += c == '\0' ? 1 : 0;
-    return text.size() >= 4 && 2 * nul + 1 >= text.size();
-}
-
 // Says why `text` was refused: the first character that is no digit, else its count. Out of
 // line, so that the usual path through EncodeLine stays small.
 [[gnu::noinline]] void RefuseText(std::string_view text, Mode mode, LineResult& result) {
@@ -30,13 +22,7 @@ bool LooksLikeUtf16(std::string_view text) {
     for (std::size_t i = 0; i < count; ++i) {
         if (text[i] < '0' || text[i] > '9') {
             // Every byte before this one is an ASCII digit, so the byte offset is the column.
-            std::string reason = DescribeCharacter(text, i) + " is not a digit 0-9";
-            if (text[i] == '\0' && LooksLikeUtf16(text)) {
-                reason +=
-                    " (the input looks like UTF-16 without its byte-order mark: save it as UTF-8, "
-                    "or as UTF-16 with the mark)";
-            }
-            Refuse(result, i + 1, std::move(reason));
+            Refuse(result, i + 1, NotADigitReason(text, i));
             return;
         }
     }

@@ -25,7 +25,7 @@ bool MakeGtin14(std::string_view gtin, std::optional<int> indicator,
     for (std::size_t i = 0; i < count; ++i) {
         if (gtin[i] < '0' || gtin[i] > '9') {
             // Every byte before this one is an ASCII digit, so the byte offset is the column.
-            return Refuse(refusal, i + 1, DescribeCharacter(gtin, i) + " is not a digit 0-9");
+            return Refuse(refusal, i + 1, NotADigitReason(gtin, i));
         }
     }
     if (std::find(std::begin(kGtinLengths), std::end(kGtinLengths), count) ==

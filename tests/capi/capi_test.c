@@ -178,6 +178,57 @@ static void TestEncode(barlab_itf_context* c) {
     CHECK(out[0] == '\0' && out[1] == 'x');
 }
 
+/* A GTIN-13 into a buffer of 20 bytes or more takes a short path; into 19, the general line
+ * rules. Both must give the same code, or the same refusal with the same column and words, and
+ * leave the context as the general path does. */
+static void TestGtin13ShortPath(barlab_itf_context* c) {
+    static const struct {
+        const char* text;
+        int length;
+    } cases[] = {
+        {"4006381333931", 13}, /* right */
+        {"9780201379624", 13}, /* right, the first pair 0 and 9 */
+        {"0000000000000", 13}, /* right, all zeros */
+        {"4006381333932", 13}, /* wrong check digit: column 13 */
+        {"a006381333931", 13}, /* not a digit, first */
+        {"400638133393x", 13}, /* not a digit, last */
+        {"4006381\0"
+         "333931",
+         13},                  /* NUL inside, the length given */
+        {"40063813339Ã©", 13}, /* 13 bytes, 12 characters */
+        {"400638133393", 12},  /* 12 digits: a GTIN-12 */
+    };
+    size_t i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        char roomy[64], exact[19], reason[256];
+        int column, status;
+        const int general = barlab_itf_encode(c, cases[i].text, cases[i].length, BARLAB_ITF_GTIN,
+                                              BARLAB_ITF_NO_INDICATOR, exact, sizeof exact);
+        status = barlab_itf_status(c);
+        column = barlab_itf_column(c);
+        CHECK(barlab_itf_reason(c, reason, sizeof reason) >= 0);
+        /* A refusal first, so that a success must clear it. */
+        CHECK(barlab_itf_encode(c, "1", -1, BARLAB_ITF_PLAIN, BARLAB_ITF_NO_INDICATOR, roomy,
+                                sizeof roomy) == BARLAB_ITF_REFUSED);
+        memset(roomy, 'x', sizeof roomy);
+        CHECK(barlab_itf_encode(c, cases[i].text, cases[i].length, BARLAB_ITF_GTIN,
+                                BARLAB_ITF_NO_INDICATOR, roomy, sizeof roomy) == general);
+        CHECK(barlab_itf_status(c) == status && barlab_itf_column(c) == column);
+        CHECK(strcmp(Reason(c), reason) == 0);
+        if (general > 0)
+            CHECK(strcmp(roomy, exact) == 0);
+        else /* untouched, or an empty string: no part of a code */
+            CHECK(roomy[0] == 'x' || roomy[0] == '\0');
+        /* Without a context: the same length or status. */
+        CHECK(barlab_itf_encode(NULL, cases[i].text, cases[i].length, BARLAB_ITF_GTIN,
+                                BARLAB_ITF_NO_INDICATOR, roomy, sizeof roomy) == general);
+    }
+    CHECK(barlab_itf_encode(c, "4006381333932", -1, BARLAB_ITF_GTIN, BARLAB_ITF_NO_INDICATOR, NULL,
+                            0) == BARLAB_ITF_REFUSED);
+    CHECK(barlab_itf_column(c) == 13);
+    CHECK(strcmp(Reason(c), "check digit '2' of the GTIN-13 is wrong, expected '1'") == 0);
+}
+
 static void TestElements(barlab_itf_context* c) {
     unsigned char widths[64];
     /* 12: bars of 1 (W N N N W) and spaces of 2 (N W N N W), between start and stop. */
@@ -245,6 +296,7 @@ int main(void) {
     TestCheckDigit(context);
     TestGtin14(context);
     TestEncode(context);
+    TestGtin13ShortPath(context);
     TestElements(context);
     TestImages(context);
     barlab_itf_context_free(context);

@@ -176,6 +176,44 @@ TEST(GtinLine, EncodesTheGtin14AndResetsForOtherModes) {
     EXPECT_EQ(result.status, itfcode::LineStatus::kBlank);
 }
 
+// A long code that went through a spreadsheet as a number comes out as 1.40064E+13: its last
+// digits are gone, and the refusal says so in every mode, where the first character that is no
+// digit stands. A text that only looks a little like one is refused as any other.
+TEST(CodeLine, ANumberInExponentFormIsNamedInEveryMode) {
+    const std::string hint =
+        " (a number in exponent form, as a spreadsheet shows a long code: its last digits are "
+        "lost; format the column as text and export it again)";
+    const struct {
+        const char* text;
+        std::size_t column;
+        std::string reason;
+    } cases[] = {
+        {"1.40064E+13", 2, "'.' is not a digit 0-9" + hint},
+        {"1,40064E+13", 2, "',' is not a digit 0-9" + hint},
+        {"4E+12", 2, "'E' is not a digit 0-9" + hint},
+        {"4.0063813339e13", 2, "'.' is not a digit 0-9" + hint},
+        {"1.40064E+", 2, "'.' is not a digit 0-9"},
+        {"1.40064E+133", 2, "'.' is not a digit 0-9"},
+        {"1.4.0E+13", 2, "'.' is not a digit 0-9"},
+        {"1.40064E+13 ", 2, "'.' is not a digit 0-9"},
+        {"E+13", 1, "'E' is not a digit 0-9"},
+        {"12.5", 3, "'.' is not a digit 0-9"},
+    };
+    std::vector<char> out(itfcode::CodeRoom(32));
+    for (const auto& c : cases) {
+        for (const auto mode : {itfcode::Mode::kPlain, itfcode::Mode::kCheck, itfcode::Mode::kItf14,
+                                itfcode::Mode::kGtin}) {
+            itfcode::LineResult result;
+            itfcode::EncodeLine(c.text, mode, itf::kCodeBytes, out.data(), result);
+            ASSERT_EQ(result.status, itfcode::LineStatus::kRefused) << c.text;
+            EXPECT_EQ(result.column, c.column) << c.text;
+            EXPECT_EQ(result.reason, c.reason) << c.text << " mode " << static_cast<int>(mode);
+        }
+        const auto gtin = Gtin14(c.text, std::nullopt);
+        EXPECT_EQ(gtin.refusal.reason, c.reason) << c.text;
+    }
+}
+
 // Two bytes a character: the room of the shortest GTIN holds the GTIN-14's code string.
 TEST(GtinLine, RoomOfAGtin8HoldsTheGtin14InUtf16) {
     constexpr auto kUtf16 = itf::MakeCodeCharset([](unsigned c) {

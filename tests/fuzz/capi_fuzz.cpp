@@ -1,8 +1,8 @@
 // libFuzzer target for the C interface's text functions. The first byte chooses the mode (its two
 // low bits) and the indicator (the rest, -1 to 8, out of range now and then); the others are the
-// text. Each function must agree with the others: the length asked is the length written, the
-// UTF-16 form gives what the UTF-8 one gives, a text that is encoded has elements and a GTIN-14
-// to match, and a refusal always has a reason.
+// text. Each function must agree with the others: the length asked is the length written, a
+// roomy buffer gets what an exact one gets, the UTF-16 form gives what the UTF-8 one gives, a text
+// that is encoded has elements and a GTIN-14 to match, and a refusal always has a reason.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -64,6 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(status == needed && !reason.empty(), "a refusal without its reason");
         Require(column >= 0 && column <= length, "a column outside the text");
     }
+
+    // A roomy buffer, where a GTIN-13 takes the short path, gives what the exact one gave (the
+    // general line rules): the same code, or the same refusal in the same words.
+    char roomy[64];
+    const int roomyLength = barlab_itf_encode(c, text, length, mode, indicator, roomy, 64);
+    Require(roomyLength == needed && barlab_itf_status(c) == status &&
+                barlab_itf_column(c) == column && Reason(c) == reason,
+            "a roomy buffer is answered otherwise");
+    if (needed >= 0 && needed < 64)
+        Require(code == std::string(roomy, std::strlen(roomy)), "a roomy buffer gets another code");
 
     // The same text in UTF-16, when it is ASCII (each byte one unit): the same result.
     bool ascii = true;

@@ -33,7 +33,7 @@ std::string_view Input(std::size_t length) { return {input.data(), length}; }
 void RefuseCharacter(std::string_view text, std::size_t i) {
     line.status = itfcode::LineStatus::kRefused;
     line.column = i + 1;
-    line.reason = itfcode::DescribeCharacter(text, i) + " is not a digit 0-9";
+    line.reason = itfcode::NotADigitReason(text, i);
 }
 
 int Status() { return static_cast<int>(line.status); }
