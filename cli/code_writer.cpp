@@ -35,8 +35,50 @@ std::string_view Trimmed(std::string_view text, std::size_t& skipped) {
         Text(&source, line.number, line.text);
         if (stopped_)
             break;
-        if (runs && result_.status == LineStatus::kEncoded)
-            SameWidthRun(reader, source, line);
+        if (runs && result_.status == LineStatus::kEncoded) {
+            // A GTIN of any width is taken by the lines of mixed widths as fast as in a run of
+            // one width; with an indicator, GTINs go one at a time.
+            if (rules_.mode != Mode::kGtin || rules_.indicator)
+                SameWidthRun(reader, source, line);
+            MixedRun(reader, source);
+        }
+    }
+}
+
+// The lines after a run of one width, of any widths that the mode takes, straight from the read
+// buffer, up to the first line that is not whole there or not encoded (which goes back to the
+// reader, and to the general path, which says why).
+[[gnu::noinline]] void CodeWriter::MixedRun(LineReader& reader, const std::string& source) {
+    const std::string_view buffered = reader.Buffered();
+    const std::size_t firstNumber = reader.LinesHandedOut() + 1;
+    const itf::CodeCharacter lineEnd = out_.Charset()['\n'];
+    std::size_t taken = 0;
+    std::size_t lines = 0;
+    for (;;) {
+        const itf::LinesResult run = itf::EncodeLines(
+            buffered.data() + taken, buffered.size() - taken, widthRules_, out_.Charset(), lineEnd,
+            out_.LineRoom(kRunChunkBytes), kRunChunkBytes);
+        out_.Wrote(run.bytesWritten);
+        if (notesGtin13_)
+            CountLikelyGtin13s(buffered.substr(taken, run.bytesRead), source, firstNumber + lines);
+        taken += run.bytesRead;
+        lines += run.lines;
+        if (run.lines == 0)
+            break;
+    }
+    reader.Skip(taken, lines);
+}
+
+// The 13-digit lines among `lines`, the first numbered `firstNumber`, that look like GTIN-13s.
+void CodeWriter::CountLikelyGtin13s(std::string_view lines, const std::string& source,
+                                    std::size_t firstNumber) {
+    std::size_t number = firstNumber;
+    for (std::size_t at = 0; at < lines.size(); ++number) {
+        const std::size_t lf = lines.find('\n', at);
+        const std::size_t width = lf - at - (lf > at && lines[lf - 1] == '\r' ? 1 : 0);
+        if (width == 13 && LooksLikeGtin13At(lines.data() + at))
+            LikelyGtin13({&source, number, 0}, lines.substr(at, 13));
+        at = lf + 1;
     }
 }
 

@@ -34,6 +34,7 @@ class CodeWriter {
                std::vector<ImageTarget>& images)
         : options_(options),
           rules_{.mode = options.mode, .indicator = options.indicator},
+          widthRules_(WidthRulesOf(rules_)),
           roomFactor_(options.withDigits ? 3 : 1),
           out_(out),
           err_(err),
@@ -101,6 +102,8 @@ class CodeWriter {
                                                            std::string_view digits);
 
     const LineRules& Rules() const { return rules_; }
+    // The rules as a table by width, for texts taken by the fast paths.
+    const itf::WidthRules& WidthRules() const { return widthRules_; }
     bool HasImages() const { return !images_.empty(); }
     LineResult& Result() { return result_; }
     bool AnyRefused() const { return refused_; }
@@ -112,9 +115,13 @@ class CodeWriter {
     static constexpr std::size_t kRunChunkBytes = std::size_t{16} << 10;
 
     void SameWidthRun(LineReader& reader, const std::string& source, const Line& last);
+    void MixedRun(LineReader& reader, const std::string& source);
+    void CountLikelyGtin13s(std::string_view lines, const std::string& source,
+                            std::size_t firstNumber);
 
     const Options& options_;
     LineRules rules_;
+    itf::WidthRules widthRules_;
     // The room of a line in code strings' rooms: three with the digits in front (see PutDigits).
     std::size_t roomFactor_;
     OutputStream& out_;

@@ -5,30 +5,6 @@
 #include <cstring>
 
 namespace itfcode {
-namespace {
-
-// Where `c` is next in [from, end), or `end`. Fields are short, so eight bytes at a time in a
-// word beat a call to memchr: a byte equal to `c` becomes zero, and the lowest zero byte of a
-// word is found exactly (the carries of the subtraction only run upwards).
-inline std::size_t Find(const char* base, std::size_t from, std::size_t end, char c) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101u;
-        constexpr std::uint64_t kHighs = 0x8080808080808080u;
-        const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-        for (; from + 8 <= end; from += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, base + from, 8);
-            const std::uint64_t x = word ^ pattern;
-            const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
-            if (zero != 0)
-                return from + static_cast<std::size_t>(std::countr_zero(zero) / 8);
-        }
-    }
-    while (from < end && base[from] != c) ++from;
-    return from;
-}
-
-}  // namespace
 
 std::string_view CsvRecord::Value(std::size_t i, std::string& scratch) const {
     const CsvField& f = fields[i];
@@ -122,7 +98,7 @@ bool CsvReader::Scan(std::string_view text, std::size_t from, CsvRecord& record,
                 quoteOpened_ = true;
                 ++pos;
             } else {
-                const std::size_t stop = Find(base, pos, end, delimiter_);
+                const std::size_t stop = FindByte(base, pos, end, delimiter_);
                 field->size = static_cast<std::uint32_t>(stop - field->begin);
                 if (stop == end)
                     return true;
@@ -131,7 +107,7 @@ bool CsvReader::Scan(std::string_view text, std::size_t from, CsvRecord& record,
             }
         }
         // Inside quotes: up to the next quote that is not doubled.
-        const std::size_t quote = Find(base, pos, end, '"');
+        const std::size_t quote = FindByte(base, pos, end, '"');
         if (quote == end) {
             field->size = static_cast<std::uint32_t>(end - field->begin);
             field->escaped = true;  // no closing quote (yet)
@@ -147,7 +123,7 @@ bool CsvReader::Scan(std::string_view text, std::size_t from, CsvRecord& record,
         std::size_t stop = quote + 1;
         if (stop < end && base[stop] != delimiter_) {
             field->escaped = true;
-            stop = Find(base, stop, end, delimiter_);
+            stop = FindByte(base, stop, end, delimiter_);
         }
         field->size = static_cast<std::uint32_t>(stop - field->begin);
         if (stop == end)

@@ -9,8 +9,10 @@
 // the end of the input (or of the length limit).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,27 @@
 #include "line_reader.h"
 
 namespace itfcode {
+
+// Where `c` is next in [from, end), or `end`. Fields are short, so eight bytes at a time in a
+// word beat a call to memchr: a byte equal to `c` becomes zero, and the lowest zero byte of a
+// word is found exactly (the carries of the subtraction only run upwards).
+inline std::size_t FindByte(const char* base, std::size_t from, std::size_t end, char c) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHighs = 0x8080808080808080u;
+        const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+        for (; from + 8 <= end; from += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, base + from, 8);
+            const std::uint64_t x = word ^ pattern;
+            const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+            if (zero != 0)
+                return from + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+        }
+    }
+    while (from < end && base[from] != c) ++from;
+    return from;
+}
 
 struct CsvField {
     std::uint32_t begin = 0;  // in the record's text, the opening quote included
@@ -62,6 +85,8 @@ class CsvReader {
 
     // The next record, or false at the end of the input. The views stay valid until the next call.
     bool Next(CsvRecord& record);
+    // Counts `records` taken from the lines by the caller itself, whole lines each.
+    void Skip(std::size_t records) { recordNumber_ += records; }
 
   private:
     enum class State { kFieldStart, kQuoted };

@@ -15,6 +15,37 @@ namespace {
 // Room behind a code string that may be read (not used) by NeedsQuotes.
 constexpr std::size_t kCodeReadBytes = 16;
 
+// The fields of `text`, one line of a CSV, as CsvReader splits them, with field `column`'s value in
+// `value`; 0 when a quoted field is not closed on the line, holds a doubled quote or has text
+// after its closing quote (which CsvReader reads as Python does), or the text is empty.
+std::size_t QuickFields(std::string_view text, char d, std::size_t column,
+                        std::string_view& value) {
+    if (text.empty())
+        return 0;
+    std::size_t fields = 0;
+    for (std::size_t pos = 0;; ++fields) {
+        std::size_t stop;
+        std::string_view field;
+        if (pos < text.size() && text[pos] == '"') {
+            const std::size_t close = FindByte(text.data(), pos + 1, text.size(), '"');
+            if (close == text.size())
+                return 0;
+            stop = close + 1;
+            if (stop < text.size() && text[stop] != d)
+                return 0;
+            field = text.substr(pos + 1, close - pos - 1);
+        } else {
+            stop = FindByte(text.data(), pos, text.size(), d);
+            field = text.substr(pos, stop - pos);
+        }
+        if (fields == column)
+            value = field;
+        if (stop == text.size())
+            return fields + 1;
+        pos = stop + 1;
+    }
+}
+
 // Whether `code` holds a quote or the delimiter `d`. Most code strings are under 16 bytes: two
 // words, a byte equal to either becomes zero, and the lowest zero byte is found exactly (the
 // carries only run upwards, so a false one sits above a true one). The bytes read past the code
@@ -156,6 +187,68 @@ class CsvRows {
         }
     }
 
+    // Whether rows may be taken straight from the lines (QuickRows): written as they come (in
+    // UTF-8, the texts as they are, no image) and in a mode whose table of widths takes some.
+    bool QuickRowsTaken() const {
+        const itf::WidthRules& rules = writer_.WidthRules();
+        return !convert_ && !options_.trim && !writer_.HasImages() &&
+               std::any_of(rules.begin(), rules.end(),
+                           [](itf::WidthRule rule) { return rule != itf::WidthRule::kStop; });
+    }
+
+    // The usual rows, straight from the lines' buffer: a row on one line whose field holds digits
+    // that the mode's table of widths takes, every quoted field closed on the line with no
+    // doubled quote and nothing after its closing quote, and no more fields than the first row.
+    // Written as Row() writes them; the first other row is left to the CSV reader, and Row().
+    void QuickRows(LineReader& lines, CsvReader& reader) {
+        const std::string_view buffered = lines.Buffered();
+        const char* const base = buffered.data();
+        const itf::CodeCharset& charset = CharsetOf(Encoding::kUtf8);
+        const bool gtin14 = options_.mode == Mode::kGtin;
+        const char d = delimiter_;
+        std::size_t at = 0;
+        std::size_t rows = 0;
+        while (at < buffered.size()) {
+            const auto* lf =
+                static_cast<const char*>(std::memchr(base + at, '\n', buffered.size() - at));
+            if (lf == nullptr)
+                break;
+            std::string_view text(base + at, static_cast<std::size_t>(lf - (base + at)));
+            const bool crlf = !text.empty() && text.back() == '\r';
+            if (crlf)
+                text.remove_suffix(1);
+            std::string_view value;
+            const std::size_t fields = QuickFields(text, d, column_, value);
+            if (fields == 0 || fields > width_ || column_ >= fields ||
+                value.size() > itf::kMaxRunWidth)
+                break;
+            if (code_.size() < CodeRoom(value.size()) + kCodeReadBytes)
+                code_.resize(CodeRoom(value.size()) + kCodeReadBytes);
+            char checkDigit = '\0';
+            const std::size_t length =
+                itf::EncodeByWidth(value, writer_.WidthRules(), charset, code_.data(), &checkDigit);
+            if (length == 0)
+                break;
+            const std::size_t line = lines.LinesHandedOut() + rows + 1;
+            const std::string_view code(code_.data(), length);
+            if (gtin14) {
+                // Zeros in front of a shorter GTIN, as its GTIN-14.
+                char digits[kGtin14Digits];
+                std::memset(digits, '0', kGtin14Digits);
+                std::memcpy(digits + kGtin14Digits - value.size(), value.data(), value.size());
+                WriteRow(text, fields, crlf, line, {digits, kGtin14Digits}, code, '\0', true);
+            } else {
+                WriteRow(text, fields, crlf, line, value, code, checkDigit, true);
+                if (writer_.NotesGtin13() && LooksLikeGtin13(value))
+                    writer_.LikelyGtin13({&source_, line, 0}, value);
+            }
+            at = static_cast<std::size_t>(lf + 1 - base);
+            ++rows;
+        }
+        lines.Skip(at, rows);
+        reader.Skip(rows);
+    }
+
     void FirstRow(const CsvRecord& record) { width_ = record.fields.size(); }
 
     // The byte-order mark at the start: UTF-16 always has one (Excel and Notepad need it, and so
@@ -214,9 +307,14 @@ class CsvRows {
     void Write(const CsvRecord& record, std::string_view digits, std::string_view code,
                char checkDigit = '\0', bool newFields = true) {
         // A row dropped for its length is written as one empty field.
-        const std::size_t have = record.blank ? 0 : std::max<std::size_t>(1, record.fields.size());
+        WriteRow(record.text, record.blank ? 0 : std::max<std::size_t>(1, record.fields.size()),
+                 record.crlf, record.line, digits, code, checkDigit, newFields);
+    }
+    // The row `text` of `have` fields, as Write.
+    void WriteRow(std::string_view text, std::size_t have, bool crlf, std::size_t line,
+                  std::string_view digits, std::string_view code, char checkDigit, bool newFields) {
         const std::size_t pad = have < width_ ? width_ - have : 0;
-        const std::size_t room = record.text.size() + pad + 3 + digits.size() + 2 * code.size() + 4;
+        const std::size_t room = text.size() + pad + 3 + digits.size() + 2 * code.size() + 4;
         if (convert_ && row_.size() < room)
             row_.resize(room);
         char* const begin = convert_ ? row_.data() : out_.LineRoom(room);
@@ -227,7 +325,7 @@ class CsvRows {
             at += bytes.size();
         };
         const char d = delimiter_;
-        put(record.text);
+        put(text);
         if (newFields) {
             for (std::size_t k = 0; k < pad; ++k) *at++ = d;
             *at++ = d;
@@ -247,11 +345,11 @@ class CsvRows {
                 *at++ = '"';
             }
         }
-        if (record.crlf)
+        if (crlf)
             *at++ = '\r';
         *at++ = '\n';
         if (convert_) {
-            Convert({begin, static_cast<std::size_t>(at - begin)}, record.line);
+            Convert({begin, static_cast<std::size_t>(at - begin)}, line);
             return;
         }
         out_.Wrote(static_cast<std::size_t>(at - begin));
@@ -320,6 +418,7 @@ class CsvRows {
     rows.SetColumn(options.columnNumber > 0 ? options.columnNumber - 1 : 0);
     CsvRecord record;
     bool first = true;
+    bool quick = false;
     while (!writer.Stopped() && reader.Next(record)) {
         if (first) {
             first = false;
@@ -329,14 +428,19 @@ class CsvRows {
             rows.SetConversion();
             rows.SetDelimiter(reader.Delimiter());
             rows.FirstRow(record);
+            quick = rows.QuickRowsTaken();
             if (options.header) {
                 if (auto error = rows.Header(record, lines.HadByteOrderMark()))
                     return error;
+                if (quick)
+                    rows.QuickRows(lines, reader);
                 continue;
             }
             rows.Mark(lines.HadByteOrderMark());
         }
         rows.Row(record);
+        if (quick)
+            rows.QuickRows(lines, reader);
     }
     rows.NoteUnwritable();
     return std::nullopt;

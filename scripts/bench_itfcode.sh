@@ -8,12 +8,16 @@
 #     GTIN, a quoted note; three times the bytes);
 #   - mixed lists against the copy: --gtin on GTIN-8/12/13/14, the plain mode on 6 to 30 digits;
 #   - 100,000 such lines against zint's batch mode (zint -b 89 --batch --dump);
-#   - the maximum resident set size for 10^5 and 10^7 lines (/usr/bin/time -v).
+#   - the maximum resident set size for 10^5 and 10^7 lines, mixed lists and CSV rows
+#     (/usr/bin/time -v), beside cat's on the same file: what the C runtime takes by itself;
+#   - the start-up: one argument encoded, against `true` (hyperfine -N, no shell).
 # Usage: bench_itfcode.sh [runs]   (expects build/native/bin/itfcode; scripts/bench.sh builds it)
+# With ITFCODE_BEFORE=/path/to/an/older/itfcode each group also runs that program, in the same run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 itfcode=$root/build/native/bin/itfcode
 runs=${1:-5}
+before=${ITFCODE_BEFORE:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -72,7 +76,7 @@ C
 cc -O2 -o "$work/copy" "$work/copy.c"
 
 median() {  # hyperfine's JSON -> median seconds of each command
-    python3 -c 'import json,sys; print(" ".join("%.4f" % r["median"] for r in json.load(open(sys.argv[1]))["results"]))' "$1"
+    python3 -c 'import json,sys; print(" ".join("%.6f" % r["median"] for r in json.load(open(sys.argv[1]))["results"]))' "$1"
 }
 
 ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
@@ -81,29 +85,37 @@ echo "== 10^7 GTIN-13 lines, --itf14 file to file, against a 1 MiB copy loop and
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/big.json" \
     -n copy "'$work/copy' < '$work/gtin13-1e7.txt' > '$work/copy.out'" \
     -n cat "cat '$work/gtin13-1e7.txt' > '$work/cat.out'" \
-    -n itfcode "'$itfcode' --itf14 --input '$work/gtin13-1e7.txt' -o '$work/itf.out'"
-read -r copy_s cat_s itf_s < <(median "$work/big.json")
+    -n itfcode "'$itfcode' --itf14 --input '$work/gtin13-1e7.txt' -o '$work/itf.out'" \
+    ${before:+-n before "'$before' --itf14 --input '$work/gtin13-1e7.txt' -o '$work/before.out'"}
+read -r copy_s cat_s itf_s before_s < <(median "$work/big.json")
 echo "copy ${copy_s} s, cat ${cat_s} s, itfcode ${itf_s} s: itfcode takes $(ratio "$itf_s" "$copy_s")x the copy's time"
+[ -z "$before" ] || echo "before: ${before_s} s, $(ratio "$before_s" "$copy_s")x the copy"
 
 echo "== 10^7 mixed lines, against the copy loop on the same file"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/mixed.json" \
     -n copy-gtin "'$work/copy' < '$work/gtin-mixed-1e7.txt' > '$work/copy.out'" \
     -n gtin "'$itfcode' --gtin --input '$work/gtin-mixed-1e7.txt' -o '$work/itf.out'" \
     -n copy-plain "'$work/copy' < '$work/plain-mixed-1e7.txt' > '$work/copy.out'" \
-    -n plain "'$itfcode' --input '$work/plain-mixed-1e7.txt' -o '$work/itf.out'"
-read -r copy_g gtin_s copy_p plain_mixed_s < <(median "$work/mixed.json")
+    -n plain "'$itfcode' --input '$work/plain-mixed-1e7.txt' -o '$work/itf.out'" \
+    ${before:+-n before-gtin "'$before' --gtin --input '$work/gtin-mixed-1e7.txt' -o '$work/before.out'"} \
+    ${before:+-n before-plain "'$before' --input '$work/plain-mixed-1e7.txt' -o '$work/before.out'"}
+read -r copy_g gtin_s copy_p plain_mixed_s before_g before_p < <(median "$work/mixed.json")
 echo "--gtin on GTIN-8/12/13/14 mixed: ${gtin_s} s, $(ratio "$gtin_s" "$copy_g")x the copy (${copy_g} s)"
 echo "plain mode on 6 to 30 digits: ${plain_mixed_s} s, $(ratio "$plain_mixed_s" "$copy_p")x the copy (${copy_p} s)"
+[ -z "$before" ] || echo "before: --gtin ${before_g} s ($(ratio "$before_g" "$copy_g")x), plain ${before_p} s ($(ratio "$before_p" "$copy_p")x)"
 
 echo "== 10^7 CSV rows with --csv --itf14, against the plain mode"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/csv.json" \
     -n plain "'$itfcode' --itf14 --input '$work/gtin13-1e7.txt' -o '$work/itf.out'" \
     -n csv-column "'$itfcode' --itf14 --csv --column GTIN --input '$work/gtin13-1e7-column.csv' -o '$work/csv1.out'" \
     -n csv-export "'$itfcode' --itf14 --csv --column 2 --input '$work/gtin13-1e7.csv' -o '$work/csv.out'" \
-    -n copy-export "'$work/copy' < '$work/gtin13-1e7.csv' > '$work/copy-csv.out'"
-read -r plain_s column_s export_s copy_export_s < <(median "$work/csv.json")
+    -n copy-export "'$work/copy' < '$work/gtin13-1e7.csv' > '$work/copy-csv.out'" \
+    ${before:+-n before-column "'$before' --itf14 --csv --column GTIN --input '$work/gtin13-1e7-column.csv' -o '$work/before.out'"} \
+    ${before:+-n before-export "'$before' --itf14 --csv --column 2 --input '$work/gtin13-1e7.csv' -o '$work/before.out'"}
+read -r plain_s column_s export_s copy_export_s before_c before_e < <(median "$work/csv.json")
 echo "plain ${plain_s} s; one column ${column_s} s: $(ratio "$column_s" "$plain_s")x the plain mode's time"
 echo "three-column export ${export_s} s: $(ratio "$export_s" "$plain_s")x the plain mode's time, $(ratio "$export_s" "$copy_export_s")x its own copy (${copy_export_s} s)"
+[ -z "$before" ] || echo "before: one column ${before_c} s ($(ratio "$before_c" "$plain_s")x the plain mode), export ${before_e} s ($(ratio "$before_e" "$copy_export_s")x its copy)"
 
 echo "== 10^5 lines, against zint -b 89 --batch --dump"
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/zint.json" \
@@ -112,12 +124,20 @@ hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/zint.json
 read -r zint_s itf5_s < <(median "$work/zint.json")
 echo "zint ${zint_s} s, itfcode ${itf5_s} s: itfcode is $(python3 -c "print('%.0f' % ($zint_s / $itf5_s))")x faster"
 
-echo "== maximum resident set size"
-for n in 1e5 1e7; do
-    rss=$( { /usr/bin/time -v "$itfcode" --itf14 < "$work/gtin13-$n.txt" > "$work/rss.out"; } 2>&1 |
-          sed -n 's/.*Maximum resident set size (kbytes): //p')
-    echo "$n lines: ${rss} KB"
+echo "== maximum resident set size (KB), itfcode beside cat on the same file"
+rss() { { /usr/bin/time -v "$@" > "$work/rss.out"; } 2>&1 | sed -n 's/.*Maximum resident set size (kbytes): //p'; }
+for input in gtin13-1e5.txt gtin13-1e7.txt gtin-mixed-1e7.txt plain-mixed-1e7.txt gtin13-1e7.csv; do
+    case $input in
+        gtin-mixed*) options=(--gtin) ;;
+        plain-mixed*) options=() ;;
+        *.csv) options=(--itf14 --csv --column 2) ;;
+        *) options=(--itf14) ;;
+    esac
+    echo "$input: itfcode ${options[*]} $(rss "$itfcode" "${options[@]}" --input "$work/$input" -o "$work/rss.out"), cat $(rss cat "$work/$input")"
 done
-rss=$( { /usr/bin/time -v "$itfcode" --itf14 --csv --column 2 < "$work/gtin13-1e7.csv" > "$work/rss.out"; } 2>&1 |
-      sed -n 's/.*Maximum resident set size (kbytes): //p')
-echo "1e7 CSV rows: ${rss} KB"
+
+echo "== start-up: one argument encoded, against true"
+hyperfine --style basic -N --warmup 20 --runs 300 --export-json "$work/start.json" \
+    -n true true -n itfcode "$itfcode --itf14 4006381333931"
+read -r true_s start_s < <(median "$work/start.json")
+python3 -c "import sys; print('true %.3f ms, itfcode %.3f ms: %.3f ms more' % (float(sys.argv[1]) * 1e3, float(sys.argv[2]) * 1e3, (float(sys.argv[2]) - float(sys.argv[1])) * 1e3))" "$true_s" "$start_s"

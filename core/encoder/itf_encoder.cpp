@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace itf {
 namespace {
 
@@ -79,12 +83,39 @@ char* PutPairs(char* end, const CodeCharacter* pairs, Block pairValues, std::siz
     return end;
 }
 
-// The encoder's core, for EncodeDigits and EncodeRun: inlined into each, so that a run of texts of
-// one width gets it with the width a constant and no call per text. Writes `start` and the pairs,
-// and returns where the stop code goes, or null for a refused text. kVerify takes an even number
-// of digits whose last is the check digit of those before it.
-template <RunCheck kCheck>
-[[gnu::always_inline]] inline char* EncodeText(const unsigned char* text, std::size_t size,
+// Where the encoder's core reads a text's digits from: its blocks of eight, the rest under eight
+// as one block filled up with zeros, and its last digit.
+struct TextDigits {
+    const unsigned char* text;
+    std::size_t size;
+
+    Block At(std::size_t i) const { return Load(text + i); }
+    Block Tail(std::size_t rest) const { return LoadTail(text + size, rest, size); }
+    unsigned Last() const { return text[size - 1] - '0'; }
+};
+
+// A GTIN of 8 to 14 digits read as its GTIN-14, zeros in front: digits 0-7 and 6-13 of the
+// GTIN-14 held in two blocks, made from two loads of the GTIN, so that nothing is copied.
+struct Gtin14Digits {
+    Block first;  // digits 0-7
+    Block last;   // digits 6-13
+
+    Gtin14Digits(const unsigned char* gtin, std::size_t size)
+        : first((Load(gtin) << (8 * (14 - size))) | (kZeros & ~(~Block{0} << (8 * (14 - size))))),
+          last(Load(gtin + size - 8)) {}
+
+    Block At(std::size_t) const { return first; }
+    Block Tail(std::size_t) const { return (last >> 16) | (kZeros << 48); }
+    unsigned Last() const { return static_cast<unsigned>(last >> 56) - '0'; }
+};
+
+// The encoder's core, for EncodeDigits, EncodeRun and EncodeLines: inlined into each, so that a
+// run of texts gets it with the width a constant where it can and no call per text. Writes
+// `start` and the pairs of the `size` digits that `digits` reads, and returns where the stop code
+// goes, or null for a refused text. kVerify takes an even number of digits whose last is the
+// check digit of those before it.
+template <RunCheck kCheck, typename Digits>
+[[gnu::always_inline]] inline char* EncodeText(const Digits& digits, std::size_t size,
                                                const CodeCharacter* pairs, CodeCharacter start,
                                                char* out, char* checkDigit) noexcept {
     constexpr bool appendCheckDigit = kCheck == RunCheck::kAppend;
@@ -101,7 +132,7 @@ template <RunCheck kCheck>
     const std::size_t paired = size - (appendCheckDigit ? 1 : 0);
     std::size_t i = 0;
     for (; i + kBlockDigits <= paired; i += kBlockDigits) {
-        const Block block = Load(text + i);
+        const Block block = digits.At(i);
         if (!AllDigits(block)) {
             return nullptr;
         }
@@ -116,7 +147,7 @@ template <RunCheck kCheck>
     // digit.
     const std::size_t rest = size - i;
     if (rest != 0) {
-        const Block block = LoadTail(text + size, rest, size);
+        const Block block = digits.Tail(rest);
         if (!AllDigits(block)) {
             return nullptr;
         }
@@ -135,13 +166,37 @@ template <RunCheck kCheck>
         end = PutPairs(end, pairs, pairValues, (rest + 1) / 2);
     }
     if (kCheck == RunCheck::kVerify) {
-        const unsigned last = text[size - 1] - '0';
+        const unsigned last = digits.Last();
         if (CheckValueOf(weightedSum - last) != last) {
             return nullptr;
         }
     }
     return end;
 }
+
+template <RunCheck kCheck>
+[[gnu::always_inline]] inline char* EncodeText(const unsigned char* text, std::size_t size,
+                                               const CodeCharacter* pairs, CodeCharacter start,
+                                               char* out, char* checkDigit) noexcept {
+    return EncodeText<kCheck>(TextDigits{text, size}, size, pairs, start, out, checkDigit);
+}
+
+// The stop code and a line end as one piece of up to four bytes.
+struct Ending {
+    char bytes[4];
+    std::size_t length;
+
+    Ending(const CodeCharset& charset, CodeCharacter lineEnd) : bytes{} {
+        const CodeCharacter stop = charset[kStopCode];
+        std::memcpy(bytes, stop.bytes, sizeof stop.bytes);
+        std::memcpy(bytes + stop.length, lineEnd.bytes, sizeof lineEnd.bytes);
+        length = stop.length + lineEnd.length;
+    }
+    char* PutAt(char* stopAt) const {
+        std::memcpy(stopAt, bytes, sizeof bytes);
+        return stopAt + length;
+    }
+};
 
 // A run of texts of `width` digits (a constant, or 0 for `width` as given).
 template <RunCheck kCheck, std::size_t kWidth>
@@ -153,10 +208,7 @@ RunResult EncodeRunOf(const unsigned char* text, std::size_t width, std::size_t 
     // for every text. The stop code and the line end go out as one piece of up to four bytes.
     const CodeCharacter* const pairs = charset.pairs.data();
     const CodeCharacter start = charset[kStartCode];
-    const CodeCharacter stop = charset[kStopCode];
-    char ending[4] = {stop.bytes[0], stop.bytes[1]};
-    std::memcpy(ending + stop.length, lineEnd.bytes, sizeof lineEnd.bytes);
-    const std::size_t endingLength = stop.length + lineEnd.length;
+    const Ending ending(charset, lineEnd);
     char* end = out;
     std::size_t n = 0;
     for (; n < count; ++n, text += step) {
@@ -164,10 +216,83 @@ RunResult EncodeRunOf(const unsigned char* text, std::size_t width, std::size_t 
         if (stopAt == nullptr) {
             break;
         }
-        std::memcpy(stopAt, ending, sizeof ending);
-        end = stopAt + endingLength;
+        end = ending.PutAt(stopAt);
     }
     return {n, static_cast<std::size_t>(end - out)};
+}
+
+// Where the next '\n' is in [at, end), or null. Lines of codes are short: sixteen bytes at a time
+// with SSE2 (on every x86-64), else eight in a word, beat a call to memchr: in the word a byte
+// equal to '\n' becomes zero, and the lowest zero byte is found exactly (the carries of the
+// subtraction only run upwards).
+const unsigned char* FindLineEnd(const unsigned char* at, const unsigned char* end) {
+#if defined(__SSE2__)
+    const __m128i newlines = _mm_set1_epi8('\n');
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto found =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newlines)));
+        if (found != 0) {
+            return at + std::countr_zero(found);
+        }
+    }
+#endif
+    constexpr Block kNewlines = '\n' * kEachByte;
+    constexpr Block kHighs = 0x80 * kEachByte;
+    for (; end - at >= 8; at += kBlockDigits) {
+        const Block x = Load(at) ^ kNewlines;
+        const Block zero = (x - kEachByte) & ~x & kHighs;
+        if (zero != 0) {
+            return at + std::countr_zero(zero) / 8;
+        }
+    }
+    for (; at < end; ++at) {
+        if (*at == '\n') {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
+// One line's text by its width's rule: where its stop code goes, or null when the rule does not
+// take it (kStop) or refuses it.
+[[gnu::always_inline]] inline char* EncodeByRule(const unsigned char* text, std::size_t width,
+                                                 WidthRule rule, const CodeCharacter* pairs,
+                                                 CodeCharacter start, char* out,
+                                                 char* checkDigit) noexcept {
+    switch (rule) {
+        case WidthRule::kStop:
+            break;
+        case WidthRule::kAsGiven:
+            return EncodeText<RunCheck::kNone>(text, width, pairs, start, out, nullptr);
+        case WidthRule::kAppend:
+            return EncodeText<RunCheck::kAppend>(text, width, pairs, start, out, checkDigit);
+        case WidthRule::kVerify:
+            return EncodeText<RunCheck::kVerify>(text, width, pairs, start, out, nullptr);
+        case WidthRule::kGtin14:
+            if (width >= 8 && width <= 14) {
+                return EncodeText<RunCheck::kVerify>(Gtin14Digits(text, width), 14, pairs, start,
+                                                     out, nullptr);
+            }
+            break;
+    }
+    return nullptr;
+}
+
+// The same, with the widths of GTINs as constants (their loops unrolled); any other width, the
+// same code with the width as given.
+[[gnu::always_inline]] inline char* EncodeLineText(const unsigned char* text, std::size_t width,
+                                                   WidthRule rule, const CodeCharacter* pairs,
+                                                   CodeCharacter start, char* out,
+                                                   char* checkDigit = nullptr) noexcept {
+    switch (width) {
+        case 13:
+            return EncodeByRule(text, 13, rule, pairs, start, out, checkDigit);
+        case 14:
+            return EncodeByRule(text, 14, rule, pairs, start, out, checkDigit);
+        default:
+            return EncodeByRule(text, width, rule, pairs, start, out, checkDigit);
+    }
 }
 
 }  // namespace
@@ -237,6 +362,53 @@ RunResult EncodeRun(const char* texts, std::size_t width, std::size_t step, std:
         default:
             return EncodeRunOf<RunCheck::kNone, 0>(text, width, step, count, charset, lineEnd, out);
     }
+}
+
+LinesResult EncodeLines(const char* lines, std::size_t size, const WidthRules& rules,
+                        const CodeCharset& charset, CodeCharacter lineEnd, char* out,
+                        std::size_t room) noexcept {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(lines);
+    const unsigned char* const end = begin + size;
+    // Held in locals, as in EncodeRunOf: the stores through `at` may alias the charset.
+    const CodeCharacter* const pairs = charset.pairs.data();
+    const CodeCharacter start = charset[kStartCode];
+    const Ending ending(charset, lineEnd);
+    constexpr std::size_t kLineRoom = 2 * CodeLength(kMaxRunWidth + 1) + 4;
+    char* at = out;
+    char* const last = room >= kLineRoom ? out + (room - kLineRoom) : nullptr;
+    const unsigned char* text = begin;
+    std::size_t count = 0;
+    for (; at <= last; ++count) {
+        const unsigned char* const lf = FindLineEnd(text, end);
+        if (lf == nullptr) {
+            break;
+        }
+        // A CR before the LF is the line end's, not the text's.
+        const std::size_t width =
+            static_cast<std::size_t>(lf - text) - (lf > text && lf[-1] == '\r' ? 1 : 0);
+        if (width > kMaxRunWidth) {
+            break;
+        }
+        char* const stopAt = EncodeLineText(text, width, rules[width], pairs, start, at);
+        if (stopAt == nullptr) {
+            break;
+        }
+        at = ending.PutAt(stopAt);
+        text = lf + 1;
+    }
+    return {count, static_cast<std::size_t>(text - begin), static_cast<std::size_t>(at - out)};
+}
+
+std::size_t EncodeByWidth(std::string_view text, const WidthRules& rules,
+                          const CodeCharset& charset, char* out, char* checkDigit) noexcept {
+    const std::size_t width = text.size();
+    if (width > kMaxRunWidth) {
+        return 0;
+    }
+    char* const stopAt =
+        EncodeLineText(reinterpret_cast<const unsigned char*>(text.data()), width, rules[width],
+                       charset.pairs.data(), charset[kStartCode], out, checkDigit);
+    return stopAt == nullptr ? 0 : static_cast<std::size_t>(Put(stopAt, charset[kStopCode]) - out);
 }
 
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept {

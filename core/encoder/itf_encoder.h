@@ -87,6 +87,40 @@ RunResult EncodeRun(const char* texts, std::size_t width, std::size_t step, std:
                     RunCheck check, const CodeCharset& charset, CodeCharacter lineEnd,
                     char* out) noexcept;
 
+// What EncodeLines does with a line of each width: a mode's rules as a table by width.
+enum class WidthRule : unsigned char {
+    kStop,     // not taken: the lines stop before it
+    kAsGiven,  // the digits as they are (an even number)
+    kAppend,   // the digits and their check digit (an odd number)
+    kVerify,   // the last digit must be the check digit of those before (an even number)
+    kGtin14,   // a GTIN of 8 to 14 digits with its right check digit, encoded as its GTIN-14
+               // (zeros in front, which leave the check digit as it is)
+};
+inline constexpr std::size_t kMaxRunWidth = 64;
+using WidthRules = std::array<WidthRule, kMaxRunWidth + 1>;
+
+// Lines of digits of any widths, as a file holds them: each text runs to a '\n' (a CR before it
+// is the line end's), and gets the code string its width's rule says, as EncodeDigits and
+// EncodeRun give it, and `lineEnd`, written to `out`, which has `room` bytes. Stops before the
+// first line that is not whole in `lines` (no '\n'), is wider than kMaxRunWidth, whose rule is
+// kStop or refuses it, or whose code string might not fit in the room left. Returns the lines
+// taken, the bytes of `lines` they took (their line ends included) and the bytes written.
+struct LinesResult {
+    std::size_t lines;
+    std::size_t bytesRead;
+    std::size_t bytesWritten;
+};
+LinesResult EncodeLines(const char* lines, std::size_t size, const WidthRules& rules,
+                        const CodeCharset& charset, CodeCharacter lineEnd, char* out,
+                        std::size_t room) noexcept;
+
+// One text by the rule of its width, as EncodeLines takes a line, into `out` with room for
+// 2 * CodeLength(max(14, text.size() + 1)) bytes: returns the code string's length, or 0 when
+// the rule does not take the text or refuses it. With kAppend the check digit is also stored in
+// `checkDigit` when it is not null.
+std::size_t EncodeByWidth(std::string_view text, const WidthRules& rules,
+                          const CodeCharset& charset, char* out, char* checkDigit) noexcept;
+
 // The code string of an even number of digits as its own bytes, into `out` with room for
 // 2 * CodeLength(digits.size()) bytes; returns its length, or 0 when refused as above.
 std::size_t EncodeDigits(std::string_view digits, char* out) noexcept;

@@ -69,6 +69,36 @@ constexpr std::size_t CodeRoom(std::size_t size) {
 // code string is that of the GTIN-14 (in `result.gtin14`, and what Digits() gives).
 void EncodeLine(std::string_view text, const LineRules& rules, const itf::CodeCharset& charset,
                 char* out, LineResult& result);
+// The same rules as a table by width, for itf::EncodeLines: the widths each mode takes, and how.
+// Every other width, and every line that the table's rule refuses, is for EncodeLine, which says
+// why. GTINs with an indicator get a new check digit there: none is taken by the table.
+constexpr itf::WidthRules WidthRulesOf(const LineRules& rules) {
+    using itf::WidthRule;
+    itf::WidthRules table{};
+    for (std::size_t width = 1; width < table.size(); ++width) {
+        switch (rules.mode) {
+            case Mode::kPlain:
+                table[width] = width % 2 == 0 ? WidthRule::kAsGiven : WidthRule::kStop;
+                break;
+            case Mode::kCheck:
+                table[width] = width % 2 != 0 ? WidthRule::kAppend : WidthRule::kStop;
+                break;
+            case Mode::kItf14:
+                table[width] = width == 13   ? WidthRule::kAppend
+                               : width == 14 ? WidthRule::kVerify
+                                             : WidthRule::kStop;
+                break;
+            case Mode::kGtin:
+                table[width] = !rules.indicator && (width == 8 || width == 12 || width == 13 ||
+                                                    width == kGtin14Digits)
+                                   ? WidthRule::kGtin14
+                                   : WidthRule::kStop;
+                break;
+        }
+    }
+    return table;
+}
+
 inline void EncodeLine(std::string_view text, Mode mode, const itf::CodeCharset& charset, char* out,
                        LineResult& result) {
     EncodeLine(text, LineRules{.mode = mode, .indicator = std::nullopt}, charset, out, result);

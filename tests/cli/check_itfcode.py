@@ -651,6 +651,74 @@ def main():
                 check(name, fast, {"stdout": general[0], "stderr": general[1],
                                    "status": general[2]})
 
+        # Lists of mixed widths take the same fast path line by line, by the widths each mode
+        # takes: a GTIN list of 8, 12, 13 and 14 digits (some check digits wrong), 6 to 30 digits
+        # in the plain mode, 13 and 14 with --itf14, odd widths with --check, each with widths it
+        # refuses, blank and bad lines, CR LF among LF, lines past the widest of the fast path.
+        for mode, widths in (([], (6, 8, 10, 12, 14, 16, 18, 20, 24, 30, 13, 66)),
+                             (["--check"], (7, 9, 11, 13, 17, 12, 65)),
+                             (["--itf14"], (13, 14, 12)),
+                             (["--gtin"], (8, 12, 13, 14, 11)),
+                             (["--gtin", "--indicator", "3"], (8, 12, 13, 14))):
+            lines = []
+            for _ in range(30000):
+                width = rng.choice(widths) if rng.random() < 0.995 else 0
+                text = "".join(rng.choice("0123456789") for _ in range(width))
+                if width > 1 and rng.random() < 0.97 and (
+                        "--gtin" in mode or ("--itf14" in mode and width == 14)):
+                    text = with_check_digit(text[:-1])
+                if text and rng.random() < 0.005:
+                    text = text[:-1] + rng.choice("x\r\x00é")
+                lines.append(text + ("\r\n" if rng.random() < 0.2 else "\n"))
+            if rng.random() < 0.5:
+                lines[-1] = lines[-1].rstrip("\r\n")
+            stdin = "".join(lines).encode()
+            for encoding in ("utf-8", "utf-16le", "cp1252"):
+                options = mode + ["--encoding", encoding]
+                fast = runner.run(options, stdin, work)
+                general = runner.run(options + ["--trim"], stdin, work)
+                name = "mixed widths as the general path gives them (%s, %s)" % (
+                    " ".join(mode) or "plain", encoding)
+                check(name, fast, {"stdout": general[0], "stderr": general[1],
+                                   "status": general[2]})
+
+        # CSV rows on one line whose fields close their quotes are taken straight from the read
+        # buffer; --trim keeps every row on the CSV reader's path. Rows of each kind among them:
+        # quoted fields (with the delimiter, a doubled quote, a line end, text after the closing
+        # quote, one never closed), short and long rows, blank rows, bad digits, CR LF among LF.
+        def csv_field():
+            return rng.choice(("Item 1", "", "x\"y", "é", '"Carton, 12; 1 l"', '""', '"q"',
+                               '"two\nlines"', '"dq""x"', '"after"x', "t\tab"))
+
+        for mode in (["--itf14"], ["--gtin"], [], ["--check"]):
+            for delimiter in (",", ";", "\t"):
+                rows = [delimiter.join(("Name", "GTIN", "Note"))]
+                for _ in range(6000):
+                    width = rng.choice((8, 12, 13, 14, 13, 13, 6, 17, 70))
+                    value = "".join(rng.choice("0123456789") for _ in range(width))
+                    if rng.random() < 0.9:
+                        value = with_check_digit(value[:-1])
+                    if rng.random() < 0.01:
+                        value = value[:-1] + rng.choice('x"é')
+                    if rng.random() < 0.1:
+                        value = '"%s"' % value.replace('"', '""')
+                    cells = [csv_field(), value, csv_field()]
+                    if rng.random() < 0.02:
+                        cells = cells[:rng.choice((1, 2))] if rng.random() < 0.5 else cells + ["x"]
+                    if rng.random() < 0.01:
+                        cells = []
+                    rows.append(delimiter.join(cells))
+                stdin = "".join(r + ("\r\n" if rng.random() < 0.3 else "\n") for r in rows)
+                stdin = ("\ufeff" if rng.random() < 0.5 else "") + stdin
+                for options in (mode + ["--csv", "--column", "GTIN"],
+                                mode + ["--csv", "--column", "2", "--encoding", "utf-16le"]):
+                    fast = runner.run(options, stdin.encode(), work)
+                    general = runner.run(options + ["--trim"], stdin.encode(), work)
+                    name = "CSV rows as the CSV reader gives them (%s, %r)" % (
+                        " ".join(options), delimiter)
+                    check(name, fast, {"stdout": general[0], "stderr": general[1],
+                                       "status": general[2]})
+
         for option in ("--help", "-h"):
             stdout, stderr, status = runner.run([option], b"", work)
             ok = status == 0 and stdout.startswith(b"Usage: itfcode [options] [DIGITS...]\n") \

@@ -365,4 +365,123 @@ TEST(EncodeRun, GivesEachTextsCodeStringAndStopsBeforeTheFirstRefused) {
     }
 }
 
+// The code string a line of a file gets by `rule`, as EncodeDigits gives it (the GTIN as its
+// GTIN-14, zeros in front), or empty when the rule refuses it.
+std::string ExpectedLineCode(const std::string& text, itf::WidthRule rule,
+                             const itf::CodeCharset& charset) {
+    std::string digits = text;
+    const bool verify = rule == itf::WidthRule::kVerify || rule == itf::WidthRule::kGtin14;
+    if (rule == itf::WidthRule::kGtin14) {
+        if (text.size() < 8 || text.size() > 14)
+            return {};
+        digits.insert(0, 14 - text.size(), '0');
+    }
+    std::string code(2 * itf::CodeLength(digits.size() + 1), '\0');
+    char checkDigit = 0;
+    std::size_t length =
+        rule == itf::WidthRule::kStop
+            ? 0
+            : itf::EncodeDigits(digits, charset, code.data(),
+                                rule == itf::WidthRule::kAppend ? &checkDigit : nullptr);
+    if (verify && length != 0 &&
+        digits.back() != ReferenceCheckDigit(digits.substr(0, digits.size() - 1))[0])
+        length = 0;
+    code.resize(length);
+    return code;
+}
+
+// Lines of mixed widths, each by the rule of its width, give what EncodeDigits gives line by line,
+// each with the line end, up to the first line refused or not taken: every rule on widths 0 to
+// 70 (past kMaxRunWidth), CR LF among LF, a last line without its line end, charsets of one, two
+// and mixed byte counts, and the room: never a byte written past it, whole lines only.
+TEST(EncodeLines, GivesEachLinesCodeStringByTheRuleOfItsWidth) {
+    const itf::CodeCharset wide = itf::MakeCodeCharset([](unsigned code) {
+        return itf::CodeCharacter{{static_cast<char>(code), '*'}, 2};
+    });
+    const itf::CodeCharset mixed = itf::MakeCodeCharset([](unsigned code) {
+        return code < 0x80 ? itf::CodeCharacter{{static_cast<char>(code), '\0'}, 1}
+                           : itf::CodeCharacter{{'~', static_cast<char>(code)}, 2};
+    });
+    using itf::WidthRule;
+    constexpr WidthRule kRules[] = {WidthRule::kStop, WidthRule::kAsGiven, WidthRule::kAppend,
+                                    WidthRule::kVerify, WidthRule::kGtin14};
+    std::mt19937 rng(2512);
+    for (const itf::CodeCharset* charset : {&itf::kCodeBytes, &wide, &mixed}) {
+        const itf::CodeCharacter lineEnd = (*charset)['\n'];
+        for (int round = 0; round < 300; ++round) {
+            // Each width a rule that takes it, now and then another or none.
+            itf::WidthRules rules{};
+            for (std::size_t width = 1; width < rules.size(); ++width) {
+                const WidthRule taking = width >= 8 && width <= 14 && rng() % 2 == 0
+                                             ? WidthRule::kGtin14
+                                         : rng() % 2 == 0 ? WidthRule::kVerify
+                                         : width % 2 == 0 ? WidthRule::kAsGiven
+                                                          : WidthRule::kAppend;
+                rules[width] = rng() % 20 == 0 ? kRules[rng() % 5] : taking;
+            }
+            std::string lines;
+            std::string expected;
+            std::size_t encoded = 0;
+            std::size_t taken = 0;
+            bool refused = false;
+            const std::size_t count = 1 + rng() % 40;
+            for (std::size_t n = 0; n < count; ++n) {
+                const std::size_t width = rng() % 10 == 0 ? rng() % 71 : 6 + rng() % 25;
+                std::string text = RandomDigits(rng, width);
+                const WidthRule rule = width < rules.size() ? rules[width] : WidthRule::kStop;
+                // Mostly right check digits where they are checked, so that the lines go on.
+                if ((rule == WidthRule::kVerify || rule == WidthRule::kGtin14) && width > 1 &&
+                    rng() % 30 != 0)
+                    text.back() = ReferenceCheckDigit(text.substr(0, width - 1))[0];
+                if (width > 0 && rng() % 60 == 0)
+                    text[rng() % width] = "/:a\r\xC9"[rng() % 5];
+                const bool last = n + 1 == count;
+                const std::string end = last && rng() % 3 == 0 ? ""
+                                        : rng() % 4 == 0       ? "\r\n"
+                                                               : "\n";
+                lines += text + end;
+                if (refused)
+                    continue;
+                // A CR that ends up last is the line end's, as for the reader.
+                const std::string seen =
+                    !text.empty() && text.back() == '\r' ? text.substr(0, width - 1) : text;
+                const WidthRule seenRule =
+                    seen.size() < rules.size() ? rules[seen.size()] : WidthRule::kStop;
+                const std::string code =
+                    end.empty() ? std::string() : ExpectedLineCode(seen, seenRule, *charset);
+                refused = code.empty();
+                if (refused)
+                    continue;
+                expected += code;
+                expected.append(lineEnd.bytes, lineEnd.length);
+                taken += text.size() + end.size();
+                ++encoded;
+            }
+            // Room for them all, or for some only.
+            const std::size_t whole = lines.size() * 4 + 80;
+            const std::size_t room = rng() % 4 == 0 ? rng() % whole : whole;
+            std::string out(room + 8, '#');
+            const itf::LinesResult result = itf::EncodeLines(lines.data(), lines.size(), rules,
+                                                             *charset, lineEnd, out.data(), room);
+            const std::string where =
+                "round " + std::to_string(round) + " room " + std::to_string(room) + ": " + lines;
+            EXPECT_EQ(out.substr(room), std::string(8, '#')) << where;
+            if (room == whole) {
+                EXPECT_EQ(result.lines, encoded) << where;
+                EXPECT_EQ(result.bytesRead, taken) << where;
+            } else {
+                EXPECT_LE(result.lines, encoded) << where;
+            }
+            ASSERT_LE(result.bytesWritten, expected.size()) << where;
+            EXPECT_EQ(out.substr(0, result.bytesWritten), expected.substr(0, result.bytesWritten))
+                << where;
+            // Whole lines: as many line ends written, and read, as lines taken.
+            std::size_t ends = 0;
+            for (std::size_t k = 0; k < result.bytesRead; ++k) ends += lines[k] == '\n' ? 1 : 0;
+            EXPECT_EQ(ends, result.lines) << where;
+            EXPECT_TRUE(result.bytesRead == 0 || lines[result.bytesRead - 1] == '\n') << where;
+        }
+    }
+}
+
 }  // namespace

@@ -138,6 +138,60 @@ void CheckRun(const std::string& input) {
     }
 }
 
+// The input read as lines (from its second byte), each width with a rule chosen by the first byte:
+// EncodeLines must give each line's code string as EncodeITF does (a GTIN as its GTIN-14, zeros in
+// front), with the line end, up to the first line refused or not whole.
+void CheckLines(const std::string& input) {
+    if (input.empty()) {
+        return;
+    }
+    const auto control = static_cast<unsigned char>(input[0]);
+    itf::WidthRules rules{};
+    for (std::size_t width = 0; width < rules.size(); ++width) {
+        rules[width] = static_cast<itf::WidthRule>((control + width * (control | 1)) % 5);
+    }
+    const std::string lines = input.substr(1);
+    std::string expected;
+    std::size_t encoded = 0;
+    std::size_t read = 0;
+    for (std::size_t lf; (lf = lines.find('\n', read)) != std::string::npos; read = lf + 1) {
+        std::string text = lines.substr(read, lf - read);
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+        const itf::WidthRule rule =
+            text.size() < rules.size() ? rules[text.size()] : itf::WidthRule::kStop;
+        if (rule == itf::WidthRule::kGtin14) {
+            if (text.size() < 8 || text.size() > 14) {
+                break;
+            }
+            text.insert(0, 14 - text.size(), '0');
+        }
+        const std::string given = text;
+        std::string code = rule == itf::WidthRule::kStop
+                               ? std::string()
+                               : itf::EncodeITF(text, rule == itf::WidthRule::kAppend);
+        if ((rule == itf::WidthRule::kVerify || rule == itf::WidthRule::kGtin14) && !code.empty() &&
+            ExpectedCheckDigit(given.substr(0, given.size() - 1)) != given.back()) {
+            code.clear();
+        }
+        if (code.empty()) {
+            break;
+        }
+        expected += code + '\n';
+        ++encoded;
+    }
+    std::string out(expected.size() + 2 * itf::CodeLength(itf::kMaxRunWidth + 1) + 4, '\0');
+    const itf::LinesResult run =
+        itf::EncodeLines(lines.data(), lines.size(), rules, itf::kCodeBytes, itf::kCodeBytes['\n'],
+                         out.data(), out.size());
+    if (run.lines != encoded || run.bytesWritten != expected.size() ||
+        out.compare(0, run.bytesWritten, expected) != 0 ||
+        (encoded > 0 && lines[run.bytesRead - 1] != '\n')) {
+        Fail("lines of mixed widths differ from the lines encoded one by one", input, false);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -145,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(input, false);
     Check(input, true);
     CheckRun(input);
+    CheckLines(input);
     return 0;
 }

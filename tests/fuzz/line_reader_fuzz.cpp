@@ -53,6 +53,28 @@ std::vector<Expected> Split(std::string_view input, std::size_t maxLine) {
     return lines;
 }
 
+// The fast path of a run of lines, by the mode's table of widths: a line it takes must have the
+// general path's code string, and a line the general path encodes (up to the table's widest, in
+// a mode that has a table) must be taken.
+void CheckRunPath(std::string_view text, const itfcode::LineRules& rules,
+                  const itfcode::LineResult& general, std::size_t number) {
+    const std::string line = std::string(text) + "\n";
+    std::vector<char> out(2 * itf::CodeLength(itf::kMaxRunWidth + 1) + 8);
+    const itf::LinesResult run =
+        itf::EncodeLines(line.data(), line.size(), itfcode::WidthRulesOf(rules), itf::kCodeBytes,
+                         itf::kCodeBytes['\n'], out.data(), out.size());
+    const bool encoded = general.status == itfcode::LineStatus::kEncoded;
+    // A CR that ends the text is the line end's for the fast path, as it is for the reader.
+    const bool endsInCr = !text.empty() && text.back() == '\r';
+    if (run.lines == 1 && !endsInCr &&
+        (!encoded ||
+         std::string_view(out.data(), run.bytesWritten) != std::string(general.code) + "\n")) {
+        Fail("the run's fast path differs from the general path", number);
+    }
+    if (run.lines == 0 && encoded && text.size() <= itf::kMaxRunWidth && !rules.indicator)
+        Fail("a line the general path encodes was not taken by the run's fast path", number);
+}
+
 // GTIN mode, without an indicator and with one: a GTIN-14 whose last digits are the text's
 // without its check digit, or a refusal inside the text.
 void CheckGtinLine(std::string_view text, std::size_t number) {
@@ -63,6 +85,7 @@ void CheckGtinLine(std::string_view text, std::size_t number) {
         itfcode::LineResult result;
         std::vector<char> out(itfcode::CodeRoom(text.size()));
         itfcode::EncodeLine(text, rules, itf::kCodeBytes, out.data(), result);
+        CheckRunPath(text, rules, result, number);
         if (result.status == itfcode::LineStatus::kRefused) {
             if (result.reason.empty() || result.column > text.size())
                 Fail("a GTIN refusal without a reason or past the text", number);
@@ -92,6 +115,7 @@ void CheckLine(std::string_view text, std::size_t number) {
         itfcode::LineResult result;
         std::vector<char> out(itfcode::CodeRoom(text.size()));
         itfcode::EncodeLine(text, mode, itf::kCodeBytes, out.data(), result);
+        CheckRunPath(text, {mode, std::nullopt}, result, number);
         switch (result.status) {
             case itfcode::LineStatus::kBlank:
                 if (!text.empty())
