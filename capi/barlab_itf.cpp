@@ -26,6 +26,7 @@
 #include "png_image.h"
 #include "svg_image.h"
 #include "version.h"
+#include "zpl.h"
 
 // The longest text taken, in code units, as itfcode's longest line.
 constexpr std::size_t kMaxTextUnits = 1'000'000;
@@ -47,7 +48,7 @@ struct barlab_itf_context {
     // The last image, so that asking its length and then its bytes draws it once.
     struct {
         bool valid = false;
-        bool png = false;
+        int kind = 0;  // ImageKind
         std::string text;
         int mode = 0;
         int indicator = 0;
@@ -278,11 +279,13 @@ int CheckDigit(Context& c, const Unit* digits, int length) {
     return Succeed(c, itf::CheckDigit(*text) - '0');
 }
 
-// Draws the image of `text` (PNG or SVG) into `c.image.bytes`, or keeps the last one when it
-// was of the same call; false and a status when not drawn.
-bool DrawImage(Context& c, std::string_view text, int mode, int indicator, bool png) {
+enum ImageKind { kSvg, kPng, kZpl };
+
+// Draws the image of `text` (SVG, PNG or a ZPL label) into `c.image.bytes`, or keeps the last
+// one when it was of the same call; false and a status when not drawn.
+bool DrawImage(Context& c, std::string_view text, int mode, int indicator, ImageKind kind) {
     auto& image = c.image;
-    if (image.valid && image.png == png && image.mode == mode && image.indicator == indicator &&
+    if (image.valid && image.kind == kind && image.mode == mode && image.indicator == indicator &&
         image.optionsGeneration == c.optionsGeneration && image.text == text) {
         return true;
     }
@@ -297,9 +300,16 @@ bool DrawImage(Context& c, std::string_view text, int mode, int indicator, bool 
              "--bwr and --bwr-mm do not go together: give the reduction in dots or in mm");
         return false;
     }
+    if (kind == kZpl && !itf::IsZplDpi(request.dpi)) {
+        Fail(c, BARLAB_ITF_BAD_OPTIONS, 0,
+             "--zpl is for printers of 203, 300 or 600 dpi, not " + std::to_string(request.dpi) +
+                 ": give the printer's own resolution");
+        return false;
+    }
     request.gs1 = itfcode::IsGs1Mode(rules.mode);
-    request.svg = !png;
-    request.png = png;
+    request.svg = kind == kSvg;
+    request.png = kind == kPng;
+    request.zpl = kind == kZpl;
     const itfcode::ImageSettings settings = itfcode::ResolveImageSettings(request);
     if (!settings.error.empty()) {
         Fail(c, BARLAB_ITF_BAD_OPTIONS, 0, settings.error);
@@ -310,20 +320,23 @@ bool DrawImage(Context& c, std::string_view text, int mode, int indicator, bool 
     image.bytes.clear();
     if (c.line.status == itfcode::LineStatus::kEncoded) {
         const std::string_view digits = LineDigits(c);
-        if (png) {
-            std::string whyNot;
+        std::string whyNot;
+        if (kind == kPng) {
             itfcode::PngImages images(*settings.png);
             image.bytes = images.Draw(digits, whyNot);
-            if (image.bytes.empty()) {
-                Fail(c, BARLAB_ITF_TOO_LARGE, 0, whyNot);
-                return false;
-            }
+        } else if (kind == kZpl) {
+            itf::ZplWriter writer(*settings.zpl);
+            writer.Label(digits, image.bytes, whyNot);
         } else {
             image.bytes = itfcode::SvgImage(digits, settings.svg);
         }
+        if (image.bytes.empty()) {
+            Fail(c, BARLAB_ITF_TOO_LARGE, 0, whyNot);
+            return false;
+        }
     }
     image.valid = true;
-    image.png = png;
+    image.kind = kind;
     image.mode = mode;
     image.indicator = indicator;
     image.optionsGeneration = c.optionsGeneration;
@@ -503,6 +516,21 @@ int BARLAB_ITF_CALL barlab_itf_set_option(barlab_itf_context* context, int optio
             return Succeed(c, BARLAB_ITF_OK);
         case BARLAB_ITF_NO_GS1_LIMITS:
             return flag("--no-gs1-limits", o.noGs1Limits);
+        case BARLAB_ITF_BEARER_STYLE:
+            if (value != BARLAB_ITF_BEARER_FRAME && value != BARLAB_ITF_BEARER_BARS)
+                return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
+                            "--bearer-style takes frame (0) or bars (1); got " + Number(value));
+            o.bearerBarsOnly = value == BARLAB_ITF_BEARER_BARS;
+            o.bearerStyleGiven = true;
+            return Succeed(c, BARLAB_ITF_OK);
+        case BARLAB_ITF_LABEL_WIDTH_MM:
+        case BARLAB_ITF_LABEL_LENGTH_MM: {
+            std::optional<double> mm;
+            const int status = size("--label-size", itfcode::kMinLabelMm, itfcode::kMaxLabelMm, mm);
+            if (status == BARLAB_ITF_OK)
+                (option == BARLAB_ITF_LABEL_WIDTH_MM ? o.labelWidthMm : o.labelLengthMm) = *mm;
+            return status;
+        }
         default:
             return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
                         "option " + std::to_string(option) + " is not an image option");
@@ -637,7 +665,7 @@ int BARLAB_ITF_CALL barlab_itf_svg(barlab_itf_context* context, const char* text
             return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
                         "no room: a null buffer with a size other than 0");
         const auto input = TextOf(c, text, length);
-        if (!input || !DrawImage(c, *input, mode, indicator, false))
+        if (!input || !DrawImage(c, *input, mode, indicator, kSvg))
             return c.status;
         return Succeed(c, PutText(c.image.bytes, out, size));
     });
@@ -650,9 +678,22 @@ int BARLAB_ITF_CALL barlab_itf_png(barlab_itf_context* context, const char* text
             return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
                         "no room: a null buffer with a size other than 0");
         const auto input = TextOf(c, text, length);
-        if (!input || !DrawImage(c, *input, mode, indicator, true))
+        if (!input || !DrawImage(c, *input, mode, indicator, kPng))
             return c.status;
         return Succeed(c, PutBytes(c.image.bytes, out, size));
+    });
+}
+
+int BARLAB_ITF_CALL barlab_itf_zpl(barlab_itf_context* context, const char* text, int length,
+                                   int mode, int indicator, char* out, int size) {
+    return WithContext(context, [&](Context& c) {
+        if (!BufferTaken(out, size))
+            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
+                        "no room: a null buffer with a size other than 0");
+        const auto input = TextOf(c, text, length);
+        if (!input || !DrawImage(c, *input, mode, indicator, kZpl))
+            return c.status;
+        return Succeed(c, PutText(c.image.bytes, out, size));
     });
 }
 

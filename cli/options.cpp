@@ -199,8 +199,8 @@ std::optional<std::pair<double, double>> LabelSize(std::string_view text) {
     if (x == std::string_view::npos)
         return std::nullopt;
     const double unit = inches ? 25.4 : 1;
-    const auto width = ParseNumber(text.substr(0, x), 1 / unit, 2000 / unit);
-    const auto length = ParseNumber(text.substr(x + 1), 1 / unit, 2000 / unit);
+    const auto width = ParseNumber(text.substr(0, x), kMinLabelMm / unit, kMaxLabelMm / unit);
+    const auto length = ParseNumber(text.substr(x + 1), kMinLabelMm / unit, kMaxLabelMm / unit);
     if (!width || !length)
         return std::nullopt;
     return std::pair{*width * unit, *length * unit};
