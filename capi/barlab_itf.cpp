@@ -207,6 +207,38 @@ int PutBytes(std::string_view bytes, unsigned char* out, int size) {
     return length;
 }
 
+// What the UTF-8 and UTF-16 form of each function share: the text of a call as UTF-8 (a UTF-16
+// one converted), with its buffer checked first; a status in `c` when either is wrong.
+template <typename Unit, typename Out>
+std::optional<std::string_view> CallText(Context& c, const Unit* text, int length, const Out* out,
+                                         int size) {
+    if (!BufferTaken(out, size)) {
+        Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0, "no room: a null buffer with a size other than 0");
+        return std::nullopt;
+    }
+    if constexpr (sizeof(Unit) == 1)
+        return TextOf(c, text, length);
+    else
+        return Utf8Of(c, text, length);
+}
+
+// A code string or a GTIN-14 out in the form of the call: UTF-8 as it is, or UTF-16 from the
+// single bytes U+00nn of `latin1`.
+int PutOut(std::string_view utf8, char* out, int size) { return PutText(utf8, out, size); }
+int PutOut(std::string_view latin1, barlab_itf_wchar* out, int size) {
+    return PutWideLatin1(latin1, out, size);
+}
+
+// The charset a code string is made in for the form of the call: UTF-8, or the code's own bytes
+// that PutOut widens.
+template <typename Unit>
+const itf::CodeCharset& CodeCharsetFor() {
+    if constexpr (sizeof(Unit) == 1)
+        return itfcode::CharsetOf(itfcode::Encoding::kUtf8);
+    else
+        return itf::kCodeBytes;
+}
+
 // The mode and indicator of a call, as itfcode takes its options; false and a status when not.
 bool RulesOf(Context& c, int mode, int indicator, itfcode::LineRules& rules) {
     if (mode < BARLAB_ITF_PLAIN || mode > BARLAB_ITF_GTIN) {
@@ -263,11 +295,7 @@ std::string_view LineDigits(Context& c) {
 
 template <typename Unit>
 int CheckDigit(Context& c, const Unit* digits, int length) {
-    std::optional<std::string_view> text;
-    if constexpr (sizeof(Unit) == 1)
-        text = TextOf(c, digits, length);
-    else
-        text = Utf8Of(c, digits, length);
+    const auto text = CallText(c, digits, length, static_cast<const char*>(nullptr), 0);
     if (!text)
         return c.status;
     for (std::size_t i = 0; i < text->size(); ++i) {
@@ -362,14 +390,7 @@ int WithContext(Context* context, Body body) {
 
 template <typename Unit>
 int Gtin14(Context& c, const Unit* gtin, int length, int indicator, Unit* out, int size) {
-    if (!BufferTaken(out, size))
-        return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                    "no room: a null buffer with a size other than 0");
-    std::optional<std::string_view> text;
-    if constexpr (sizeof(Unit) == 1)
-        text = TextOf(c, gtin, length);
-    else
-        text = Utf8Of(c, gtin, length);
+    const auto text = CallText(c, gtin, length, out, size);
     if (!text)
         return c.status;
     itfcode::LineRules rules;
@@ -379,11 +400,7 @@ int Gtin14(Context& c, const Unit* gtin, int length, int indicator, Unit* out, i
     itfcode::GtinRefusal refusal;
     if (!itfcode::MakeGtin14(*text, rules.indicator, digits, refusal))
         return Fail(c, BARLAB_ITF_REFUSED, refusal.column, std::move(refusal.reason));
-    const std::string_view gtin14(digits.data(), digits.size());
-    if constexpr (sizeof(Unit) == 1)
-        return Succeed(c, PutText(gtin14, out, size));
-    else
-        return Succeed(c, PutWideLatin1(gtin14, out, size));
+    return Succeed(c, PutOut(std::string_view(digits.data(), digits.size()), out, size));
 }
 
 // The usual call of a label program, a GTIN-13 for its ITF-14 into a buffer with room: its
@@ -423,22 +440,19 @@ int EncodeGtin13(const char* text, int length, char* out, int size) {
     return static_cast<int>(run.bytes);
 }
 
-// barlab_itf_encode by the general line rules, which word every refusal. Kept out of line, so
-// that the short path of a GTIN-13 does not set up this one's frame.
-[[gnu::noinline]] int EncodeByRules(barlab_itf_context* context, const char* text, int length,
-                                    int mode, int indicator, char* out, int size) {
+// barlab_itf_encode and _w by the general line rules, which word every refusal. Kept out of
+// line, so that the short path of a GTIN-13 does not set up this one's frame.
+template <typename Unit>
+[[gnu::noinline]] int EncodeByRules(barlab_itf_context* context, const Unit* text, int length,
+                                    int mode, int indicator, Unit* out, int size) {
     return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
         itfcode::LineRules rules;
-        const auto input = TextOf(c, text, length);
-        if (!input || !RulesOf(c, mode, indicator, rules))
-            return c.status;
-        if (!EncodeText(c, *input, rules, itfcode::CharsetOf(itfcode::Encoding::kUtf8)))
+        const auto input = CallText(c, text, length, out, size);
+        if (!input || !RulesOf(c, mode, indicator, rules) ||
+            !EncodeText(c, *input, rules, CodeCharsetFor<Unit>()))
             return c.status;
         const bool blank = c.line.status == itfcode::LineStatus::kBlank;
-        return Succeed(c, PutText(blank ? std::string_view() : c.line.code, out, size));
+        return Succeed(c, PutOut(blank ? std::string_view() : c.line.code, out, size));
     });
 }
 
@@ -622,29 +636,14 @@ int BARLAB_ITF_CALL barlab_itf_encode(barlab_itf_context* context, const char* t
 int BARLAB_ITF_CALL barlab_itf_encode_w(barlab_itf_context* context, const barlab_itf_wchar* text,
                                         int length, int mode, int indicator, barlab_itf_wchar* out,
                                         int size) {
-    return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
-        itfcode::LineRules rules;
-        const auto input = Utf8Of(c, text, length);
-        if (!input || !RulesOf(c, mode, indicator, rules))
-            return c.status;
-        if (!EncodeText(c, *input, rules, itf::kCodeBytes))
-            return c.status;
-        const bool blank = c.line.status == itfcode::LineStatus::kBlank;
-        return Succeed(c, PutWideLatin1(blank ? std::string_view() : c.line.code, out, size));
-    });
+    return EncodeByRules(context, text, length, mode, indicator, out, size);
 }
 
 int BARLAB_ITF_CALL barlab_itf_elements(barlab_itf_context* context, const char* text, int length,
                                         int mode, int indicator, unsigned char* out, int size) {
     return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
         itfcode::LineRules rules;
-        const auto input = TextOf(c, text, length);
+        const auto input = CallText(c, text, length, out, size);
         if (!input || !RulesOf(c, mode, indicator, rules) ||
             !EncodeText(c, *input, rules, itf::kCodeBytes))
             return c.status;
@@ -661,10 +660,7 @@ int BARLAB_ITF_CALL barlab_itf_elements(barlab_itf_context* context, const char*
 int BARLAB_ITF_CALL barlab_itf_svg(barlab_itf_context* context, const char* text, int length,
                                    int mode, int indicator, char* out, int size) {
     return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
-        const auto input = TextOf(c, text, length);
+        const auto input = CallText(c, text, length, out, size);
         if (!input || !DrawImage(c, *input, mode, indicator, kSvg))
             return c.status;
         return Succeed(c, PutText(c.image.bytes, out, size));
@@ -674,10 +670,7 @@ int BARLAB_ITF_CALL barlab_itf_svg(barlab_itf_context* context, const char* text
 int BARLAB_ITF_CALL barlab_itf_png(barlab_itf_context* context, const char* text, int length,
                                    int mode, int indicator, unsigned char* out, int size) {
     return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
-        const auto input = TextOf(c, text, length);
+        const auto input = CallText(c, text, length, out, size);
         if (!input || !DrawImage(c, *input, mode, indicator, kPng))
             return c.status;
         return Succeed(c, PutBytes(c.image.bytes, out, size));
@@ -687,10 +680,7 @@ int BARLAB_ITF_CALL barlab_itf_png(barlab_itf_context* context, const char* text
 int BARLAB_ITF_CALL barlab_itf_zpl(barlab_itf_context* context, const char* text, int length,
                                    int mode, int indicator, char* out, int size) {
     return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
-        const auto input = TextOf(c, text, length);
+        const auto input = CallText(c, text, length, out, size);
         if (!input || !DrawImage(c, *input, mode, indicator, kZpl))
             return c.status;
         return Succeed(c, PutText(c.image.bytes, out, size));
