@@ -415,8 +415,18 @@ ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
     if (!all_)
         all_ = std::make_unique<AllInOne>(path_);
     all_->pending += label_.text;
-    if (all_->pending.size() >= AllInOne::kWriteBytes && !all_->Flush())
-        return Failed(path_, *all_->sink.Error());
+    if (all_->pending.size() >= AllInOne::kWriteBytes && !all_->Flush()) {
+        const platform::FileError& error = *all_->sink.Error();
+        if (error.kind != Kind::kNoSpace)
+            return Failed(path_, error);
+        // The file goes in place whole or not at all: none of the codes before is kept either.
+        allRefused_ = true;
+        return {.ok = false,
+                .stop = true,
+                .message = "cannot write " + Quoted(path_) + ": " + error.reason +
+                           ": the run stops here, and " + Quoted(path_) +
+                           " is not written (no part of it is kept)"};
+    }
     ++written_;
     drawn_ = true;
     return {};
@@ -432,6 +442,8 @@ std::optional<std::string> ImageTarget::Finish() {
     all_.reset();
     if (!error)
         return std::nullopt;
+    if (allRefused_)
+        return std::string();  // said at the line where the run stopped
     return "cannot write " + Quoted(path_) + ": " + error->reason;
 }
 

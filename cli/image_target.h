@@ -67,7 +67,8 @@ class ImageTarget {
     // it when they stayed empty, once every lock in them is gone.)
     void ReleaseLock();
 
-    // Puts the one file that holds all codes in place; returns why it could not be, if so.
+    // Puts the one file that holds all codes in place; returns why it could not be, if so (empty
+    // when a full disk said so already and stopped the run).
     std::optional<std::string> Finish();
 
     // For a format whose one file ends with more than its last code (a PDF's page tree and
@@ -112,8 +113,9 @@ class ImageTarget {
     std::unique_ptr<AllInOne> all_;
     itf::StringSink label_;  // the label being drawn, its room kept for the next
     bool folder_ = false;
-    bool unnamed_ = false;  // the folder's images made without a name, then named
-    bool drawn_ = false;    // the one file holds a code
+    bool unnamed_ = false;     // the folder's images made without a name, then named
+    bool drawn_ = false;       // the one file holds a code
+    bool allRefused_ = false;  // the one file of all codes met a full disk, said then
     bool secondReported_ = false;
     std::size_t written_ = 0;
     std::unique_ptr<Held> held_ = std::make_unique<Held>();

@@ -295,7 +295,8 @@ int Run(std::span<const std::string> args) {
     bool imagesWritten = true;
     for (ImageTarget& target : images) {
         if (auto error = target.Finish()) {
-            err.TextLine("itfcode: " + *error);
+            if (!error->empty())
+                err.TextLine("itfcode: " + *error);
             imagesWritten = false;
         }
     }

@@ -514,6 +514,39 @@ def check_full_disk(runner, work):
     return problems
 
 
+def check_full_disk_one_file(runner, work):
+    """a full disk under the one file of all labels: the run stopped, the file not written"""
+    if runner.emulated or not shutil.which("unshare"):
+        return "natively, in a mount namespace of its own"
+    folder = os.path.join(work, "small")
+    os.mkdir(folder)
+    probe = subprocess.run(["unshare", "-rm", "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs",
+                            folder], capture_output=True)
+    if probe.returncode != 0:
+        return "no file system of our own here: %s" % probe.stderr.decode().strip()
+    # 1,000 labels of about 7 KB: the file fills 64 KiB long before its end.
+    lines = b"".join(b"%013d\n" % (10 ** 12 + n) for n in range(1000))
+    command = " ".join(["mount -t tmpfs -o size=64k tmpfs small &&"] + runner.command +
+                       ["--itf14", "--zpl", "small/all.zpl", "--dpi", "203", ">out.txt",
+                        "2>err.txt;", "echo $? > status.txt; ls -a small > names.txt"])
+    subprocess.run(["unshare", "-rm", "sh", "-c", command], input=lines, cwd=work, timeout=120)
+    read = lambda name: open(os.path.join(work, name), "rb").read()
+    names = [n for n in read("names.txt").decode().split() if n not in (".", "..")]
+    err, status, out = read("err.txt").decode(), int(read("status.txt")), read("out.txt")
+    problems = []
+    match = re.fullmatch(
+        r"itfcode: the ZPL label's module .*\nitfcode: -:(\d+): cannot write 'small/all.zpl': "
+        r"No space left on device: the run stops here, and 'small/all.zpl' is not written "
+        r"\(no part of it is kept\)\n(itfcode: .* may be GTIN-13s .*\n)?", err)
+    if not match or status != 2:
+        problems.append("stderr %r, status %d" % (err[-300:], status))
+    elif out.count(b"\n") != int(match.group(1)):
+        problems.append("%d text lines for a stop at line %s" % (out.count(b"\n"), match.group(1)))
+    if names:
+        problems.append("left in the folder: %r" % names)
+    return problems
+
+
 def check_file_size_limit(runner, work):
     """the largest file allowed (ulimit -f) stops the run as a full disk does"""
     if runner.emulated:
@@ -619,7 +652,8 @@ def check_interrupted_run(runner, work):
 
 
 RUN_CHECKS = [check_link_placed_during_the_run, check_second_run_into_the_folder,
-              check_standard_output_as_the_image, check_full_disk, check_file_size_limit,
+              check_standard_output_as_the_image, check_full_disk, check_full_disk_one_file,
+              check_file_size_limit,
               check_killed_run, check_interrupted_run]
 
 
