@@ -617,8 +617,9 @@ def check_killed_run(runner, work):
         if "000001.svg" not in left and not any(n.startswith("000001.svg.") for n in left) \
                 and not runner.unnamed:
             return ["nothing written"]
-        if left == [".itfcode-svg.lock", "000001.svg"] and image_complete(image):
-            continue  # whole before the kill: again
+        # Whole before the kill (the run may even have ended, and taken its lock away): again.
+        if set(left) - {".itfcode-svg.lock"} == {"000001.svg"} and image_complete(image):
+            continue
         problems = []
         if "000001.svg" in left and not image_complete(image):
             problems.append("000001.svg is half an image")
