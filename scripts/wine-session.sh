@@ -76,6 +76,13 @@ codbar_wine_start() {
     [ "$codbar_prefix_is_users" = 1 ] && return 0
 
     mkdir -p "$(dirname "$WINEPREFIX")"
+    # A prefix made before Wine's 32-bit loader (wine32) was installed has an empty syswow64,
+    # and Wine then starts no program in it ("could not load kernel32.dll"): being the
+    # project's own, it is made again.
+    if [ -f "$WINEPREFIX/system.reg" ] && [ -x /usr/lib/wine/wine ] &&
+        [ ! -e "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+        rm -rf "$WINEPREFIX"
+    fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot --init >/dev/null 2>&1 </dev/null
     fi
