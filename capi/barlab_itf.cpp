@@ -26,6 +26,7 @@
 #include "png_image.h"
 #include "svg_image.h"
 #include "version.h"
+#include "zpl.h"
 
 // The longest text taken, in code units, as itfcode's longest line.
 constexpr std::size_t kMaxTextUnits = 1'000'000;
@@ -47,7 +48,7 @@ struct barlab_itf_context {
     // The last image, so that asking its length and then its bytes draws it once.
     struct {
         bool valid = false;
-        bool png = false;
+        int kind = 0;  // ImageKind
         std::string text;
         int mode = 0;
         int indicator = 0;
@@ -206,6 +207,38 @@ int PutBytes(std::string_view bytes, unsigned char* out, int size) {
     return length;
 }
 
+// What the UTF-8 and UTF-16 form of each function share: the text of a call as UTF-8 (a UTF-16
+// one converted), with its buffer checked first; a status in `c` when either is wrong.
+template <typename Unit, typename Out>
+std::optional<std::string_view> CallText(Context& c, const Unit* text, int length, const Out* out,
+                                         int size) {
+    if (!BufferTaken(out, size)) {
+        Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0, "no room: a null buffer with a size other than 0");
+        return std::nullopt;
+    }
+    if constexpr (sizeof(Unit) == 1)
+        return TextOf(c, text, length);
+    else
+        return Utf8Of(c, text, length);
+}
+
+// A code string or a GTIN-14 out in the form of the call: UTF-8 as it is, or UTF-16 from the
+// single bytes U+00nn of `latin1`.
+int PutOut(std::string_view utf8, char* out, int size) { return PutText(utf8, out, size); }
+int PutOut(std::string_view latin1, barlab_itf_wchar* out, int size) {
+    return PutWideLatin1(latin1, out, size);
+}
+
+// The charset a code string is made in for the form of the call: UTF-8, or the code's own bytes
+// that PutOut widens.
+template <typename Unit>
+const itf::CodeCharset& CodeCharsetFor() {
+    if constexpr (sizeof(Unit) == 1)
+        return itfcode::CharsetOf(itfcode::Encoding::kUtf8);
+    else
+        return itf::kCodeBytes;
+}
+
 // The mode and indicator of a call, as itfcode takes its options; false and a status when not.
 bool RulesOf(Context& c, int mode, int indicator, itfcode::LineRules& rules) {
     if (mode < BARLAB_ITF_PLAIN || mode > BARLAB_ITF_GTIN) {
@@ -262,11 +295,7 @@ std::string_view LineDigits(Context& c) {
 
 template <typename Unit>
 int CheckDigit(Context& c, const Unit* digits, int length) {
-    std::optional<std::string_view> text;
-    if constexpr (sizeof(Unit) == 1)
-        text = TextOf(c, digits, length);
-    else
-        text = Utf8Of(c, digits, length);
+    const auto text = CallText(c, digits, length, static_cast<const char*>(nullptr), 0);
     if (!text)
         return c.status;
     for (std::size_t i = 0; i < text->size(); ++i) {
@@ -278,11 +307,13 @@ int CheckDigit(Context& c, const Unit* digits, int length) {
     return Succeed(c, itf::CheckDigit(*text) - '0');
 }
 
-// Draws the image of `text` (PNG or SVG) into `c.image.bytes`, or keeps the last one when it
-// was of the same call; false and a status when not drawn.
-bool DrawImage(Context& c, std::string_view text, int mode, int indicator, bool png) {
+enum ImageKind { kSvg, kPng, kZpl };
+
+// Draws the image of `text` (SVG, PNG or a ZPL label) into `c.image.bytes`, or keeps the last
+// one when it was of the same call; false and a status when not drawn.
+bool DrawImage(Context& c, std::string_view text, int mode, int indicator, ImageKind kind) {
     auto& image = c.image;
-    if (image.valid && image.png == png && image.mode == mode && image.indicator == indicator &&
+    if (image.valid && image.kind == kind && image.mode == mode && image.indicator == indicator &&
         image.optionsGeneration == c.optionsGeneration && image.text == text) {
         return true;
     }
@@ -297,9 +328,16 @@ bool DrawImage(Context& c, std::string_view text, int mode, int indicator, bool 
              "--bwr and --bwr-mm do not go together: give the reduction in dots or in mm");
         return false;
     }
+    if (kind == kZpl && !itf::IsZplDpi(request.dpi)) {
+        Fail(c, BARLAB_ITF_BAD_OPTIONS, 0,
+             "--zpl is for printers of 203, 300 or 600 dpi, not " + std::to_string(request.dpi) +
+                 ": give the printer's own resolution");
+        return false;
+    }
     request.gs1 = itfcode::IsGs1Mode(rules.mode);
-    request.svg = !png;
-    request.png = png;
+    request.svg = kind == kSvg;
+    request.png = kind == kPng;
+    request.zpl = kind == kZpl;
     const itfcode::ImageSettings settings = itfcode::ResolveImageSettings(request);
     if (!settings.error.empty()) {
         Fail(c, BARLAB_ITF_BAD_OPTIONS, 0, settings.error);
@@ -310,20 +348,23 @@ bool DrawImage(Context& c, std::string_view text, int mode, int indicator, bool 
     image.bytes.clear();
     if (c.line.status == itfcode::LineStatus::kEncoded) {
         const std::string_view digits = LineDigits(c);
-        if (png) {
-            std::string whyNot;
+        std::string whyNot;
+        if (kind == kPng) {
             itfcode::PngImages images(*settings.png);
             image.bytes = images.Draw(digits, whyNot);
-            if (image.bytes.empty()) {
-                Fail(c, BARLAB_ITF_TOO_LARGE, 0, whyNot);
-                return false;
-            }
+        } else if (kind == kZpl) {
+            itf::ZplWriter writer(*settings.zpl);
+            writer.Label(digits, image.bytes, whyNot);
         } else {
             image.bytes = itfcode::SvgImage(digits, settings.svg);
         }
+        if (image.bytes.empty()) {
+            Fail(c, BARLAB_ITF_TOO_LARGE, 0, whyNot);
+            return false;
+        }
     }
     image.valid = true;
-    image.png = png;
+    image.kind = kind;
     image.mode = mode;
     image.indicator = indicator;
     image.optionsGeneration = c.optionsGeneration;
@@ -349,14 +390,7 @@ int WithContext(Context* context, Body body) {
 
 template <typename Unit>
 int Gtin14(Context& c, const Unit* gtin, int length, int indicator, Unit* out, int size) {
-    if (!BufferTaken(out, size))
-        return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                    "no room: a null buffer with a size other than 0");
-    std::optional<std::string_view> text;
-    if constexpr (sizeof(Unit) == 1)
-        text = TextOf(c, gtin, length);
-    else
-        text = Utf8Of(c, gtin, length);
+    const auto text = CallText(c, gtin, length, out, size);
     if (!text)
         return c.status;
     itfcode::LineRules rules;
@@ -366,11 +400,7 @@ int Gtin14(Context& c, const Unit* gtin, int length, int indicator, Unit* out, i
     itfcode::GtinRefusal refusal;
     if (!itfcode::MakeGtin14(*text, rules.indicator, digits, refusal))
         return Fail(c, BARLAB_ITF_REFUSED, refusal.column, std::move(refusal.reason));
-    const std::string_view gtin14(digits.data(), digits.size());
-    if constexpr (sizeof(Unit) == 1)
-        return Succeed(c, PutText(gtin14, out, size));
-    else
-        return Succeed(c, PutWideLatin1(gtin14, out, size));
+    return Succeed(c, PutOut(std::string_view(digits.data(), digits.size()), out, size));
 }
 
 // The usual call of a label program, a GTIN-13 for its ITF-14 into a buffer with room: its
@@ -410,22 +440,19 @@ int EncodeGtin13(const char* text, int length, char* out, int size) {
     return static_cast<int>(run.bytes);
 }
 
-// barlab_itf_encode by the general line rules, which word every refusal. Kept out of line, so
-// that the short path of a GTIN-13 does not set up this one's frame.
-[[gnu::noinline]] int EncodeByRules(barlab_itf_context* context, const char* text, int length,
-                                    int mode, int indicator, char* out, int size) {
+// barlab_itf_encode and _w by the general line rules, which word every refusal. Kept out of
+// line, so that the short path of a GTIN-13 does not set up this one's frame.
+template <typename Unit>
+[[gnu::noinline]] int EncodeByRules(barlab_itf_context* context, const Unit* text, int length,
+                                    int mode, int indicator, Unit* out, int size) {
     return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
         itfcode::LineRules rules;
-        const auto input = TextOf(c, text, length);
-        if (!input || !RulesOf(c, mode, indicator, rules))
-            return c.status;
-        if (!EncodeText(c, *input, rules, itfcode::CharsetOf(itfcode::Encoding::kUtf8)))
+        const auto input = CallText(c, text, length, out, size);
+        if (!input || !RulesOf(c, mode, indicator, rules) ||
+            !EncodeText(c, *input, rules, CodeCharsetFor<Unit>()))
             return c.status;
         const bool blank = c.line.status == itfcode::LineStatus::kBlank;
-        return Succeed(c, PutText(blank ? std::string_view() : c.line.code, out, size));
+        return Succeed(c, PutOut(blank ? std::string_view() : c.line.code, out, size));
     });
 }
 
@@ -503,6 +530,21 @@ int BARLAB_ITF_CALL barlab_itf_set_option(barlab_itf_context* context, int optio
             return Succeed(c, BARLAB_ITF_OK);
         case BARLAB_ITF_NO_GS1_LIMITS:
             return flag("--no-gs1-limits", o.noGs1Limits);
+        case BARLAB_ITF_BEARER_STYLE:
+            if (value != BARLAB_ITF_BEARER_FRAME && value != BARLAB_ITF_BEARER_BARS)
+                return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
+                            "--bearer-style takes frame (0) or bars (1); got " + Number(value));
+            o.bearerBarsOnly = value == BARLAB_ITF_BEARER_BARS;
+            o.bearerStyleGiven = true;
+            return Succeed(c, BARLAB_ITF_OK);
+        case BARLAB_ITF_LABEL_WIDTH_MM:
+        case BARLAB_ITF_LABEL_LENGTH_MM: {
+            std::optional<double> mm;
+            const int status = size("--label-size", itfcode::kMinLabelMm, itfcode::kMaxLabelMm, mm);
+            if (status == BARLAB_ITF_OK)
+                (option == BARLAB_ITF_LABEL_WIDTH_MM ? o.labelWidthMm : o.labelLengthMm) = *mm;
+            return status;
+        }
         default:
             return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
                         "option " + std::to_string(option) + " is not an image option");
@@ -594,29 +636,14 @@ int BARLAB_ITF_CALL barlab_itf_encode(barlab_itf_context* context, const char* t
 int BARLAB_ITF_CALL barlab_itf_encode_w(barlab_itf_context* context, const barlab_itf_wchar* text,
                                         int length, int mode, int indicator, barlab_itf_wchar* out,
                                         int size) {
-    return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
-        itfcode::LineRules rules;
-        const auto input = Utf8Of(c, text, length);
-        if (!input || !RulesOf(c, mode, indicator, rules))
-            return c.status;
-        if (!EncodeText(c, *input, rules, itf::kCodeBytes))
-            return c.status;
-        const bool blank = c.line.status == itfcode::LineStatus::kBlank;
-        return Succeed(c, PutWideLatin1(blank ? std::string_view() : c.line.code, out, size));
-    });
+    return EncodeByRules(context, text, length, mode, indicator, out, size);
 }
 
 int BARLAB_ITF_CALL barlab_itf_elements(barlab_itf_context* context, const char* text, int length,
                                         int mode, int indicator, unsigned char* out, int size) {
     return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
         itfcode::LineRules rules;
-        const auto input = TextOf(c, text, length);
+        const auto input = CallText(c, text, length, out, size);
         if (!input || !RulesOf(c, mode, indicator, rules) ||
             !EncodeText(c, *input, rules, itf::kCodeBytes))
             return c.status;
@@ -633,11 +660,8 @@ int BARLAB_ITF_CALL barlab_itf_elements(barlab_itf_context* context, const char*
 int BARLAB_ITF_CALL barlab_itf_svg(barlab_itf_context* context, const char* text, int length,
                                    int mode, int indicator, char* out, int size) {
     return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
-        const auto input = TextOf(c, text, length);
-        if (!input || !DrawImage(c, *input, mode, indicator, false))
+        const auto input = CallText(c, text, length, out, size);
+        if (!input || !DrawImage(c, *input, mode, indicator, kSvg))
             return c.status;
         return Succeed(c, PutText(c.image.bytes, out, size));
     });
@@ -646,13 +670,20 @@ int BARLAB_ITF_CALL barlab_itf_svg(barlab_itf_context* context, const char* text
 int BARLAB_ITF_CALL barlab_itf_png(barlab_itf_context* context, const char* text, int length,
                                    int mode, int indicator, unsigned char* out, int size) {
     return WithContext(context, [&](Context& c) {
-        if (!BufferTaken(out, size))
-            return Fail(c, BARLAB_ITF_BAD_ARGUMENT, 0,
-                        "no room: a null buffer with a size other than 0");
-        const auto input = TextOf(c, text, length);
-        if (!input || !DrawImage(c, *input, mode, indicator, true))
+        const auto input = CallText(c, text, length, out, size);
+        if (!input || !DrawImage(c, *input, mode, indicator, kPng))
             return c.status;
         return Succeed(c, PutBytes(c.image.bytes, out, size));
+    });
+}
+
+int BARLAB_ITF_CALL barlab_itf_zpl(barlab_itf_context* context, const char* text, int length,
+                                   int mode, int indicator, char* out, int size) {
+    return WithContext(context, [&](Context& c) {
+        const auto input = CallText(c, text, length, out, size);
+        if (!input || !DrawImage(c, *input, mode, indicator, kZpl))
+            return c.status;
+        return Succeed(c, PutText(c.image.bytes, out, size));
     });
 }
 

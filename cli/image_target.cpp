@@ -410,7 +410,7 @@ ImageTarget::Drawn ImageTarget::Draw(std::size_t number, std::string_view digits
 ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
     std::string whyNot;
     label_.text.clear();
-    if (!render_(digits, label_, whyNot) || label_.text.empty())
+    if (!render_(digits, label_, whyNot))
         return {false, false, "no label in " + Quoted(path_) + ": " + whyNot};
     if (!all_)
         all_ = std::make_unique<AllInOne>(path_);
@@ -425,6 +425,8 @@ ImageTarget::Drawn ImageTarget::Append(std::string_view digits) {
 std::optional<std::string> ImageTarget::Finish() {
     if (!all_)
         return std::nullopt;
+    if (closing_)
+        all_->pending += closing_();
     all_->Flush();  // a refused piece is the sink's error, which Finish gives
     const platform::FileResult error = all_->sink.Finish(/*replace=*/true);
     all_.reset();

@@ -7,7 +7,8 @@
 //   is refused before anything is written, so that it never mixes old codes with new ones.
 // - Any other path is one file, for one code; a second code gets no image, and is reported once.
 //   A format whose file holds many (ZPL: one label after another) writes every code to it, in
-//   order, and puts the file in place, replacing one of its name, when the run ends (Finish).
+//   order, and puts the file in place, replacing one of its name, when the run ends (Finish). A
+//   code may add nothing to it for a while (a PDF writes a page once it is full).
 // - Every image is written whole under a scratch name beside it, created new, then renamed into
 //   place: a reader never sees half an image, and no file that was there (nor what a link points
 //   to) is ever written into. In a folder an image never replaces a file of its name; where the
@@ -69,6 +70,10 @@ class ImageTarget {
     // Puts the one file that holds all codes in place; returns why it could not be, if so.
     std::optional<std::string> Finish();
 
+    // For a format whose one file ends with more than its last code (a PDF's page tree and
+    // cross-reference table): what Finish writes after the codes, when the file holds any.
+    void SetClosing(std::function<std::string()> closing) { closing_ = std::move(closing); }
+
     // Whether `path` is a name this folder target gives a file of its own: an image of its
     // kind or its lock. Known after Prepare().
     bool MakesName(const std::string& path) const;
@@ -102,6 +107,7 @@ class ImageTarget {
     std::string extension_;
     ImageNames names_;
     Render render_;
+    std::function<std::string()> closing_;
     bool fileHoldsAll_ = false;
     std::unique_ptr<AllInOne> all_;
     itf::StringSink label_;  // the label being drawn, its room kept for the next

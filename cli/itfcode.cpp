@@ -13,6 +13,7 @@
 #include "image_target.h"
 #include "input_decoder.h"
 #include "input_file.h"
+#include "label_sheet_pdf.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output_stream.h"
@@ -151,6 +152,27 @@ int Run(std::span<const std::string> args) {
                 return writer->Label(digits, *label, whyNot) && out.Write(*label);
             },
             /*fileHoldsAll=*/true);
+    }
+    if (options.pdfPath && parsed.labels) {
+        // The one PDF holds every label: a folder of PDFs would split the sheets.
+        const std::string& path = *options.pdfPath;
+        if (path.ends_with('/') || path.ends_with('\\') || platform::IsDirectory(path)) {
+            return UsageError("--pdf " + Quoted(path) +
+                              " is a folder: name the PDF file, which holds every label");
+        }
+        auto pdf = std::make_shared<itf::LabelSheetPdf>(*parsed.labels);
+        images.emplace_back(
+            "--pdf", path, "pdf", options.imageNames,
+            [pdf](std::string_view digits, itf::ByteSink& out, std::string& whyNot) {
+                std::string bytes;
+                if (!pdf->Add(digits, bytes)) {
+                    whyNot = "no ITF-14 label can be drawn of these digits";
+                    return false;
+                }
+                return bytes.empty() || out.Write(bytes);
+            },
+            /*fileHoldsAll=*/true);
+        images.back().SetClosing([pdf] { return pdf->Finish(); });
     }
     for (ImageTarget& target : images) {
         if (auto error = target.Prepare())

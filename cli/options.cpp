@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "label_sheets.h"
 #include "zpl.h"
 
 namespace itfcode {
@@ -70,6 +71,14 @@ const char kUsageText[] =
     "                       203, 300 or 600, the printer's own\n"
     "      --label-size S   the ZPL label: 4x6in (default), 4x2in, 100x150mm, 100x50mm, or\n"
     "                       WIDTHxLENGTHmm or WIDTHxLENGTHin of one's own\n"
+    "      --pdf FILE       also lay every code out as an ITF-14 label on sheets of\n"
+    "                       --labels, one PDF FILE for all (needs --itf14 or --gtin)\n"
+    "      --labels SHEET   the label sheet: avery-l7165, herma-4457, avery-5163, ... (an\n"
+    "                       unknown name lists them all)\n"
+    "      --first-label N  the first label's position on the first sheet (default 1, the\n"
+    "                       top left), to use a sheet begun before\n"
+    "                       With --dpi (203, 300 or 600) and --bwr the labels are laid on\n"
+    "                       that printer's dots; without --dpi, at the exact size\n"
     "  -h, --help           print this help and stop\n"
     "  -V, --version        print the version and stop\n"
     "\n"
@@ -190,11 +199,21 @@ std::optional<std::pair<double, double>> LabelSize(std::string_view text) {
     if (x == std::string_view::npos)
         return std::nullopt;
     const double unit = inches ? 25.4 : 1;
-    const auto width = ParseNumber(text.substr(0, x), 1 / unit, 2000 / unit);
-    const auto length = ParseNumber(text.substr(x + 1), 1 / unit, 2000 / unit);
+    const auto width = ParseNumber(text.substr(0, x), kMinLabelMm / unit, kMaxLabelMm / unit);
+    const auto length = ParseNumber(text.substr(x + 1), kMinLabelMm / unit, kMaxLabelMm / unit);
     if (!width || !length)
         return std::nullopt;
     return std::pair{*width * unit, *length * unit};
+}
+
+// The label sheets --labels takes, for a message.
+std::string SheetNames() {
+    std::string names = "give one of";
+    for (const itf::LabelSheet& sheet : itf::LabelSheets()) {
+        names += names.ends_with("of") ? " " : ", ";
+        names += sheet.id;
+    }
+    return names;
 }
 
 // The range of a number for a message, like "from 0.05 to 10".
@@ -207,6 +226,66 @@ std::string Range(double least, double most) {
         return s;
     };
     return "from " + text(least) + " to " + text(most);
+}
+
+// What --pdf takes with the other options: the sheet, an ITF-14, a printer's dpi. The labels'
+// ITF-14 is the label page's, GS1's: the options that would change it are not for the sheet.
+std::optional<std::string> CheckLabelSheetOptions(const Options& o, bool firstLabelGiven,
+                                                  bool dpiGiven) {
+    if (!o.pdfPath) {
+        if (!o.labelSheet.empty() || firstLabelGiven) {
+            return std::string(o.labelSheet.empty() ? "--first-label" : "--labels") +
+                   " is for the PDF label sheets: add --pdf FILE";
+        }
+        return std::nullopt;
+    }
+    if (o.labelSheet.empty())
+        return "--pdf needs --labels SHEET, the label sheet: " + SheetNames();
+    if (!IsGs1Mode(o.mode)) {
+        return std::string(
+            "--pdf makes sheets of ITF-14 labels: add --itf14 (13 digits, or 14 with the check "
+            "digit) or --gtin");
+    }
+    const char* option = o.barHeightMm      ? "--height-mm"
+                         : o.bearerMm       ? "--bearer-mm"
+                         : o.noText         ? "--no-text"
+                         : o.barReductionMm ? "--bwr-mm"
+                                            : nullptr;
+    if (option) {
+        return std::string(option) +
+               " is not for --pdf: the labels' ITF-14 has GS1's bar height, bearer and clear "
+               "text, as on the label page" +
+               (o.barReductionMm ? " (for a printer, give its --dpi and --bwr in its dots)" : "");
+    }
+    if (dpiGiven && !itf::IsZplDpi(o.dpi)) {
+        return "--pdf lays the labels on the dots of a printer of 203, 300 or 600 dpi, not " +
+               std::to_string(o.dpi) + ": give one of these, or no --dpi for the exact size";
+    }
+    if (o.barReductionDots.value_or(0) > 0 && !dpiGiven) {
+        return std::string(
+            "--bwr counts the printer's dots: with --pdf give the printer's --dpi (203, 300 or "
+            "600) too");
+    }
+    const itf::LabelSheet& sheet = *itf::FindLabelSheet(o.labelSheet);
+    if (o.firstLabel > sheet.LabelsPerSheet()) {
+        return "--first-label takes a position from 1 to " +
+               std::to_string(sheet.LabelsPerSheet()) + " on " + Quoted(o.labelSheet) + "; got " +
+               std::to_string(o.firstLabel);
+    }
+    return std::nullopt;
+}
+
+// The label sheets of --pdf as the options ask them (checked by CheckLabelSheetOptions).
+itf::LabelSheetSettings LabelSheetSettingsOf(const Options& o, bool dpiGiven) {
+    itf::LabelSheetSettings settings;
+    settings.sheet = *itf::FindLabelSheet(o.labelSheet);
+    settings.moduleMm = o.moduleGiven ? o.moduleMm : itf::kSheetLeastModuleMm;
+    settings.gs1Limits = !o.noGs1Limits;
+    settings.dpi = dpiGiven ? o.dpi : 0;
+    settings.barReductionDots = o.barReductionDots.value_or(0);
+    settings.bearerBarsOnly = o.bearerBarsOnly;
+    settings.firstLabel = o.firstLabel;
+    return settings;
 }
 
 }  // namespace
@@ -253,6 +332,9 @@ constexpr OptionName kOptionNames[] = {
     {"--depth", 0, true},
     {"--zpl", 0, true},
     {"--label-size", 0, true},
+    {"--pdf", 0, true},
+    {"--labels", 0, true},
+    {"--first-label", 0, true},
     {"--help", 'h', false},
     {"--version", 'V', false},
 };
@@ -286,6 +368,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     bool dpiGiven = false;
     bool depthGiven = false;
     bool labelSizeGiven = false;
+    bool firstLabelGiven = false;
     bool columnSet = false;
     bool delimiterSet = false;
     bool standardInputArgument = false;
@@ -454,6 +537,22 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             if (value.empty())
                 return fail("--zpl needs a file or folder name");
             o.zplPath = std::string(value);
+        } else if (name == "--pdf") {
+            if (value.empty())
+                return fail("--pdf needs a file name");
+            o.pdfPath = std::string(value);
+        } else if (name == "--labels") {
+            if (!itf::FindLabelSheet(value))
+                return fail("unknown label sheet " + Quoted(value) + ": " + SheetNames());
+            o.labelSheet = std::string(value);
+        } else if (name == "--first-label") {
+            const auto position = ParseInteger(value, 1, 1'000'000);
+            if (!position) {
+                return fail("--first-label takes a label position from 1 (the top left); got " +
+                            Quoted(value));
+            }
+            o.firstLabel = *position;
+            firstLabelGiven = true;
         } else if (name == "--label-size") {
             const auto size = LabelSize(value);
             if (!size) {
@@ -534,7 +633,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (o.inputPath && !o.codes.empty()) {
         return fail("give DIGITS arguments or --input FILE, not both");
     }
-    if (!o.svgPath && !o.pngPath && !o.zplPath) {
+    if (auto error = CheckLabelSheetOptions(o, firstLabelGiven, dpiGiven))
+        return fail(*error);
+    if (!o.svgPath && !o.pngPath && !o.zplPath && !o.pdfPath) {
         const char* option = o.bearer             ? "--bearer"
                              : o.text             ? "--text"
                              : o.moduleGiven      ? "--x-mm"
@@ -564,10 +665,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     }
     if (!o.pngPath && depthGiven)
         return fail("--depth is for the PNG image: add --png PATH");
-    if (!o.pngPath && !o.zplPath && (dpiGiven || o.barReductionDots)) {
+    if (!o.pngPath && !o.zplPath && !o.pdfPath && (dpiGiven || o.barReductionDots)) {
         const char* option = dpiGiven ? "--dpi" : "--bwr";
         return fail(std::string(option) +
-                    " is for the PNG image or the ZPL label: add --png PATH or --zpl PATH" +
+                    " is for the PNG image, the ZPL label or the PDF label sheets: add --png "
+                    "PATH, --zpl PATH or --pdf FILE" +
                     (o.barReductionDots ? " (or give --bwr-mm for the SVG)" : ""));
     }
     if (o.barReductionDots && o.barReductionMm) {
@@ -590,7 +692,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         if (o.columnNumber == 0 && o.columnName.empty())
             o.columnNumber = 1;
     }
-    if (o.svgPath || o.pngPath || o.zplPath) {
+    if (o.svgPath || o.pngPath || o.zplPath || o.pdfPath) {
         parsed.images = ResolveImageSettings(ImageRequest{
             .gs1 = IsGs1Mode(o.mode),
             .noGs1Limits = o.noGs1Limits,
@@ -613,6 +715,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             .pngBits = o.pngBits});
         if (!parsed.images.error.empty())
             return fail(parsed.images.error);
+    }
+    if (o.pdfPath) {
+        parsed.labels = LabelSheetSettingsOf(o, dpiGiven);
+        if (std::string problem = itf::LabelSheetProblem(*parsed.labels); !problem.empty())
+            return fail("--pdf on " + Quoted(o.labelSheet) + ": " + problem);
     }
     return parsed;
 }

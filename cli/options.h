@@ -9,6 +9,7 @@
 
 #include "code_line.h"
 #include "image_settings.h"
+#include "label_sheet_pdf.h"
 #include "output_encoding.h"
 
 namespace itfcode {
@@ -47,6 +48,10 @@ struct Options {
     // --label-size: the ZPL label stock, across the print head and along the feed.
     double labelWidthMm = 101.6;
     double labelLengthMm = 152.4;
+    // --pdf: sheets of ITF-14 labels, the sheet by --labels, from position --first-label on.
+    std::optional<std::string> pdfPath;
+    std::string labelSheet;
+    int firstLabel = 1;
     ImageNames imageNames = ImageNames::kLine;
     bool imageNamesGiven = false;
     double moduleMm = kDefaultModuleMm;
@@ -70,8 +75,9 @@ struct Options {
 
 struct ParsedCommandLine {
     Options options;
-    ImageSettings images;  // with --svg or --png
-    std::string error;     // empty when the command line is valid
+    ImageSettings images;                           // with --svg or --png
+    std::optional<itf::LabelSheetSettings> labels;  // with --pdf
+    std::string error;                              // empty when the command line is valid
 };
 
 // Parses the arguments after the program name. Never throws on bad input: every problem is a

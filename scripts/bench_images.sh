@@ -7,9 +7,12 @@
 #   - 100,000 ITF-14 SVGs with clear text, one file each, beside zint's (the 1,000 as well);
 #   - the maximum resident set size and the minor page faults (/usr/bin/time), the pixels and
 #     bytes of one image.
-# The runs of one comparison alternate (hyperfine, median); the machine may be shared, so the
+# The PNG comparisons are hyperfine runs (medians); the SVGs go in rounds, each program once a
+# round in turn (itfcode, zint, and the program of ITFCODE_BEFORE when it is set), so that a
+# change of the machine's load falls on all of them; medians. The machine may be shared, so the
 # instructions (callgrind, 100 PNGs) are printed too, which the load does not move.
-# Usage: bench_images.sh [runs]   (expects build/native/bin/itfcode; scripts/bench.sh builds it)
+# Usage: [ITFCODE_BEFORE=PROGRAM] bench_images.sh [runs]   (expects build/native/bin/itfcode;
+# scripts/bench.sh builds it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 itfcode=$root/build/native/bin/itfcode
@@ -74,13 +77,35 @@ done
 eval "$zint_cmd" > /dev/null
 echo "(zint's 600 dpi image: $(describe zout/000001.png))"
 
-echo "== 100,000 ITF-14 SVGs with clear text, one file each, beside zint (hyperfine medians of 3)"
-hyperfine --style none --warmup 0 --runs 3 --export-json "$work/svg.json" \
-    --prepare "rm -rf out zout; mkdir zout" \
-    -n itfcode "'$itfcode' --itf14 --input gtin13-1e5.txt --svg out/ > /dev/null" \
-    -n zint "zint -b 89 --batch --filetype=SVG -o 'zout/~~~~~~.svg' -i gtin13-1e5.txt > /dev/null"
-read -r ours theirs < <(medians "$work/svg.json")
-python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print("user / system time: itfcode %.2f / %.2f s, zint %.2f / %.2f s" % (r[0]["user"], r[0]["system"], r[1]["user"], r[1]["system"]))' "$work/svg.json"
+echo "== 100,000 ITF-14 SVGs with clear text, one file each, beside zint (3 rounds, medians)"
+svg_commands=(itfcode "'$itfcode' --itf14 --input gtin13-1e5.txt --svg out/ > /dev/null 2>&1"
+              zint "zint -b 89 --batch --filetype=SVG -o 'zout/~~~~~~.svg' -i gtin13-1e5.txt > /dev/null")
+if [ -n "${ITFCODE_BEFORE:-}" ]; then
+    svg_commands+=(before "'$ITFCODE_BEFORE' --itf14 --input gtin13-1e5.txt --svg out/ > /dev/null 2>&1")
+fi
+read -r ours theirs < <(python3 - 3 "${svg_commands[@]}" <<'PY'
+import os, resource, shutil, statistics, subprocess, sys, time
+rounds, pairs = int(sys.argv[1]), list(zip(sys.argv[2::2], sys.argv[3::2]))
+wall = {name: [] for name, _ in pairs}
+cpu = {name: [] for name, _ in pairs}
+for _ in range(rounds):
+    for name, command in pairs:
+        shutil.rmtree("out", ignore_errors=True)
+        shutil.rmtree("zout", ignore_errors=True)
+        os.mkdir("zout")
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        start = time.monotonic()
+        subprocess.run(command, shell=True, check=True)
+        wall[name].append(time.monotonic() - start)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu[name].append((after.ru_utime - before.ru_utime, after.ru_stime - before.ru_stime))
+for name, _ in pairs:
+    print("%-8s %.2f s (user %.2f s, system %.2f s)" % (
+        name, statistics.median(wall[name]), statistics.median(c[0] for c in cpu[name]),
+        statistics.median(c[1] for c in cpu[name])), file=sys.stderr)
+print("%.4f %.4f" % (statistics.median(wall["itfcode"]), statistics.median(wall["zint"])))
+PY
+)
 mem=$(footprint "$itfcode" --itf14 --input gtin13-1e5.txt --svg out/)
 echo "itfcode ${ours} s ($(describe out/000001.svg) each), zint ${theirs} s: zint takes $(ratio "$theirs" "$ours")x itfcode's time; itfcode: $mem"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Labels for printers: 1,000 and 10,000 ITF-14 labels to ZPL with itfcode (hyperfine means, at
-# 203 and 600 dpi), beside the package's zpl() and labelSheet() in Node (time and the memory a
-# label, tests/web/bench_label_sheet.mjs), and the label page's size; for
+# Labels for printers: 1,000 and 10,000 ITF-14 labels to ZPL and to PDF label sheets with
+# itfcode (hyperfine means, ZPL at 203 and 600 dpi, the sheets at the exact geometry and at 203
+# dpi), beside the package's zpl() and labelSheet() in Node on the same codes and sheet (time and
+# the memory a label, tests/web/bench_label_sheet.mjs), and the label page's size; for
 # docs/building-and-testing.md.
 # Usage: bench_labels.sh [runs]   (expects build/native/bin/itfcode and the wasm build; bench.sh
 # builds both)
@@ -22,6 +23,15 @@ hyperfine --style basic --warmup 2 --runs "$runs" -N \
     "$itfcode --itf14 --zpl $work/a.zpl --dpi 600 --label-size 4x2in -o $work/out.txt --input $work/codes-1000.txt" \
     "$itfcode --itf14 --zpl $work/a.zpl --dpi 203 --label-size 4x2in -o $work/out.txt --input $work/codes-10000.txt" 2>&1 |
     grep -E "^Benchmark|Time \(mean"
+echo "== itfcode to PDF label sheets (Avery L7165)"
+hyperfine --style basic --warmup 2 --runs "$runs" -N \
+    "$itfcode --itf14 --labels avery-l7165 --pdf $work/a.pdf -o $work/out.txt --input $work/codes-1000.txt" \
+    "$itfcode --itf14 --labels avery-l7165 --pdf $work/a.pdf --dpi 203 -o $work/out.txt --input $work/codes-1000.txt" \
+    "$itfcode --itf14 --labels avery-l7165 --pdf $work/a.pdf -o $work/out.txt --input $work/codes-10000.txt" 2>&1 |
+    grep -E "^Benchmark|Time \(mean"
+/usr/bin/time -f "itfcode --pdf, 10,000 labels: %M KiB peak resident memory" \
+    "$itfcode" --itf14 --labels avery-l7165 --pdf "$work/a.pdf" -o "$work/out.txt" --input "$work/codes-10000.txt"
+echo "   PDF of 1,000 labels: $(( $("$itfcode" --itf14 --labels avery-l7165 --pdf "$work/b.pdf" -o "$work/out.txt" --input "$work/codes-1000.txt" && stat -c %s "$work/b.pdf") / 1024 )) KiB"
 echo "== the package in Node: labelSheet (Avery L7165) and zpl()"
 node "$root/tests/web/bench_label_sheet.mjs" "$root/build/wasm/package/index.js" 1000 10000
 echo "== the label page: $(( $(stat -c %s "$root/build/wasm/page/label-sheets.html") / 1024 )) KiB"

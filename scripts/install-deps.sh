@@ -15,7 +15,7 @@ test_packages=(
     python3-pefile python3-pil icoutils
     clang
     xdotool imagemagick
-    fonts-ocr-b python3-pil tesseract-ocr tesseract-ocr-eng poppler-utils libreoffice-writer
+    fonts-ocr-b python3-pil tesseract-ocr tesseract-ocr-eng poppler-utils qpdf libreoffice-writer
     libreoffice-calc python3-openpyxl python3-odf python3-lxml
     librsvg2-bin python3-pefile zint hyperfine time python3-zxing-cpp
     # The Python package's wheel installed as a user installs it (tests/python).

@@ -75,6 +75,13 @@ extern "C" {
 #define BARLAB_ITF_DPI 9           /* the PNG's resolution, 72 to 2400 (default 300) */
 #define BARLAB_ITF_DEPTH 10        /* the PNG's bits a pixel: 1 (default) or 8 */
 #define BARLAB_ITF_NO_GS1_LIMITS 11 /* 1: an ITF-14 may be drawn under GS1's sizes */
+#define BARLAB_ITF_BEARER_STYLE 12  /* BARLAB_ITF_BEARER_FRAME (default) or _BARS, below */
+#define BARLAB_ITF_LABEL_WIDTH_MM 13  /* the ZPL label across the print head, 1 to 2000 (101.6) */
+#define BARLAB_ITF_LABEL_LENGTH_MM 14 /* the ZPL label along the feed, 1 to 2000 (152.4) */
+
+/* Bearer styles: the whole frame, or (for labels) its top and bottom bars only. */
+#define BARLAB_ITF_BEARER_FRAME 0
+#define BARLAB_ITF_BEARER_BARS 1
 
 typedef struct barlab_itf_context barlab_itf_context;
 
@@ -145,6 +152,14 @@ BARLAB_ITF_API int BARLAB_ITF_CALL barlab_itf_svg(barlab_itf_context* context, c
 BARLAB_ITF_API int BARLAB_ITF_CALL barlab_itf_png(barlab_itf_context* context, const char* text,
                                                   int length, int mode, int indicator,
                                                   unsigned char* out, int size);
+
+/* The symbol as a ZPL label (text) for a thermal printer, as itfcode --zpl writes it: one
+ * ^XA...^XZ label of the context's label size (BARLAB_ITF_LABEL_WIDTH_MM, _LENGTH_MM), drawn in
+ * the dots of BARLAB_ITF_DPI, which must be the printer's own, 203, 300 or 600. An empty text
+ * gives no label (length 0); BARLAB_ITF_TOO_LARGE when the symbol does not fit the label. */
+BARLAB_ITF_API int BARLAB_ITF_CALL barlab_itf_zpl(barlab_itf_context* context, const char* text,
+                                                  int length, int mode, int indicator, char* out,
+                                                  int size);
 
 #ifdef __cplusplus
 }

@@ -24,6 +24,7 @@ inline constexpr double kMinBearerMm = 0.1, kMaxBearerMm = 50;
 inline constexpr double kMaxBarReductionMm = 1;
 inline constexpr int kMaxBarReductionDots = 100;
 inline constexpr int kMinDpi = 72, kMaxDpi = 2400, kDefaultDpi = 300;
+inline constexpr double kMinLabelMm = 1, kMaxLabelMm = 2000;  // a ZPL label, each way
 
 // The images asked for, each option as itfcode takes it (each value within the ranges above).
 struct ImageRequest {

@@ -287,6 +287,42 @@ static void TestImages(barlab_itf_context* c) {
                          sizeof png) == length);
     CHECK(barlab_itf_svg(c, "", 0, BARLAB_ITF_PLAIN, BARLAB_ITF_NO_INDICATOR, svg, sizeof svg) ==
           0);
+
+    /* The bearer's style: bars only draw another ITF-14 than the frame. */
+    length = barlab_itf_svg(c, "4006381333931", -1, BARLAB_ITF_GTIN, BARLAB_ITF_NO_INDICATOR, svg,
+                            sizeof svg);
+    CHECK(barlab_itf_set_option(c, BARLAB_ITF_BEARER_STYLE, 2) == BARLAB_ITF_BAD_ARGUMENT);
+    CHECK(strcmp(Reason(c), "--bearer-style takes frame (0) or bars (1); got 2") == 0);
+    CHECK(barlab_itf_set_option(c, BARLAB_ITF_BEARER_STYLE, BARLAB_ITF_BEARER_BARS) ==
+          BARLAB_ITF_OK);
+    {
+        static char bars[200000];
+        const int barsLength = barlab_itf_svg(c, "4006381333931", -1, BARLAB_ITF_GTIN,
+                                              BARLAB_ITF_NO_INDICATOR, bars, sizeof bars);
+        CHECK(barsLength > 0 && (barsLength != length || strcmp(bars, svg) != 0));
+    }
+
+    /* ZPL labels: the printer's dpi, the label's size, the length asked then written. */
+    CHECK(barlab_itf_reset_options(c) == BARLAB_ITF_OK);
+    CHECK(barlab_itf_set_option(c, BARLAB_ITF_DPI, 250) == BARLAB_ITF_OK);
+    CHECK(barlab_itf_zpl(c, "4006381333931", -1, BARLAB_ITF_GTIN, BARLAB_ITF_NO_INDICATOR, svg,
+                         sizeof svg) == BARLAB_ITF_BAD_OPTIONS);
+    CHECK(strcmp(Reason(c), "--zpl is for printers of 203, 300 or 600 dpi, not 250: give the "
+                            "printer's own resolution") == 0);
+    CHECK(barlab_itf_set_option(c, BARLAB_ITF_DPI, 203) == BARLAB_ITF_OK);
+    length = barlab_itf_zpl(c, "4006381333931", -1, BARLAB_ITF_GTIN, BARLAB_ITF_NO_INDICATOR, NULL,
+                            0);
+    CHECK(length > 100 && length < (int)sizeof svg);
+    CHECK(barlab_itf_zpl(c, "4006381333931", -1, BARLAB_ITF_GTIN, BARLAB_ITF_NO_INDICATOR, svg,
+                         sizeof svg) == length);
+    CHECK(strncmp(svg, "^XA", 3) == 0 && strstr(svg, "^XZ") != NULL && (int)strlen(svg) == length);
+    CHECK(barlab_itf_set_option(c, BARLAB_ITF_LABEL_WIDTH_MM, 0.5) == BARLAB_ITF_BAD_ARGUMENT);
+    CHECK(barlab_itf_set_option(c, BARLAB_ITF_LABEL_WIDTH_MM, 20) == BARLAB_ITF_OK);
+    CHECK(barlab_itf_set_option(c, BARLAB_ITF_LABEL_LENGTH_MM, 20) == BARLAB_ITF_OK);
+    CHECK(barlab_itf_zpl(c, "4006381333931", -1, BARLAB_ITF_GTIN, BARLAB_ITF_NO_INDICATOR, svg,
+                         sizeof svg) == BARLAB_ITF_TOO_LARGE);
+    CHECK(strlen(Reason(c)) > 0);
+    CHECK(barlab_itf_reset_options(c) == BARLAB_ITF_OK);
 }
 
 int main(void) {

@@ -9,9 +9,12 @@ two runs into one folder, a full disk, a run killed while it writes.
 Where the system makes files without a name (Linux's O_TMPFILE), a folder's images are made so
 and named once whole; every case runs again with --no-unnamed-files LIB, a preloaded library under
 which open() refuses O_TMPFILE as a file system without it does, so that itfcode's other way (a
-scratch file renamed into place) is tested too.
+scratch file renamed into place) is tested too, and with --named-through-proc LIB, under which
+linkat() refuses AT_EMPTY_PATH as older Linux does without a capability (the files are then
+named through /proc/self/fd).
 
-Usage: check_image_target.py [--runner WINE] [--no-unnamed-files LIB] PROGRAM
+Usage: check_image_target.py [--runner WINE] [--no-unnamed-files LIB] [--named-through-proc LIB]
+                             PROGRAM
 """
 
 import argparse
@@ -550,32 +553,47 @@ def unnamed_file_written(process, folder):
 
 def check_killed_run(runner, work):
     """a run killed while it writes a large image leaves no part of it under the image's name"""
-    run = PipedRun(runner, work, ["--svg", "d/", "--text", "--bearer"])
-    run.send(b"12" * 50000 + b"\n")
-    run.pipe.close()
-    folder = os.path.join(work, "d")
-    problems = []
-    # Killed as soon as the image's bytes reach the disk, while it is still being written: by
-    # their scratch file, or natively on Linux by the file without a name the run holds open.
-    if runner.unnamed:
-        started = wait_for(lambda: unnamed_file_written(run.process, folder), 60)
-    else:
-        started = wait_for(lambda: os.path.isdir(folder) and any(
-            n.startswith("000001.svg") and os.path.getsize(os.path.join(folder, n)) > 0
-            for n in os.listdir(folder)), 60)
-    if not started:
-        problems.append("nothing written")
-    run.process.kill()
-    run.process.communicate()
-    left = sorted(os.listdir(folder))
-    for name in left:
-        if name == "000001.svg" and not image_complete(os.path.join(folder, name)):
+    # The image takes some tens of milliseconds to write: a run that wrote it whole before it
+    # was seen writing is tried again, in a folder of its own.
+    for attempt in range(10):
+        attempt_work = os.path.join(work, "attempt%d" % attempt)
+        os.mkdir(attempt_work)
+        run = PipedRun(runner, attempt_work, ["--svg", "d/", "--text", "--bearer"])
+        run.send(b"12" * 50000 + b"\n")
+        run.pipe.close()
+        folder = os.path.join(attempt_work, "d")
+        image = os.path.join(folder, "000001.svg")
+
+        def files():
+            return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+        def writing():
+            """While the image is written: its scratch file, or natively on Linux the file
+            without a name that the run holds open; a file of the image's name is there only
+            when it is whole, or when something is wrong."""
+            if runner.unnamed and unnamed_file_written(run.process, folder):
+                return True
+            return any(n.startswith("000001.svg") and os.path.getsize(os.path.join(folder, n))
+                       for n in files())
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and run.process.poll() is None and not writing():
+            time.sleep(0.002)
+        run.process.kill()
+        run.process.communicate()
+        left = files()
+        if "000001.svg" not in left and not any(n.startswith("000001.svg.") for n in left) \
+                and not runner.unnamed:
+            return ["nothing written"]
+        if left == [".itfcode-svg.lock", "000001.svg"] and image_complete(image):
+            continue  # whole before the kill: again
+        problems = []
+        if "000001.svg" in left and not image_complete(image):
             problems.append("000001.svg is half an image")
-    # A file without a name goes with the killed process: only the lock stays (kill -9), and
-    # the image if it was named just before the kill.
-    if runner.unnamed and not set(left) <= {".itfcode-svg.lock", "000001.svg"}:
-        problems.append("left in the folder: %r" % left)
-    return problems
+        # A file without a name goes with the killed process: only the lock stays (kill -9).
+        if runner.unnamed and left != [".itfcode-svg.lock"]:
+            problems.append("left in the folder: %r" % left)
+        return problems
+    return "every run wrote its image whole before it could be killed"
 
 
 def check_interrupted_run(runner, work):
@@ -610,6 +628,9 @@ def main():
     parser.add_argument("--runner", help="emulator to run the program with (wine)")
     parser.add_argument("--no-unnamed-files", metavar="LIB",
                         help="run every case again with LIB preloaded, which refuses O_TMPFILE")
+    parser.add_argument("--named-through-proc", metavar="LIB",
+                        help="run every case again with LIB preloaded, which refuses to name a "
+                             "file by its descriptor (linkat's AT_EMPTY_PATH)")
     parser.add_argument("program")
     args = parser.parse_args()
     runner = Runner(os.path.abspath(args.program), args.runner)
@@ -623,6 +644,12 @@ def main():
         scratch.env.update(LD_PRELOAD=os.path.abspath(args.no_unnamed_files),
                            ASAN_OPTIONS="verify_asan_link_order=0")
         runs.append(("without unnamed files: ", scratch))
+    if args.named_through_proc:
+        proc = Runner(os.path.abspath(args.program), args.runner)
+        proc.unnamed = not proc.emulated
+        proc.env.update(LD_PRELOAD=os.path.abspath(args.named_through_proc),
+                        ASAN_OPTIONS="verify_asan_link_order=0")
+        runs.append(("named through /proc: ", proc))
     for prefix, runner in runs:
         failures += run_cases(runner, prefix)
     if failures:

@@ -159,10 +159,11 @@ CASES = {
     "--height-mm without an image": (["--itf14", "--height-mm", "40", "1234567890123"], b"", usage(
         "--height-mm is for the image: add --svg PATH, --png PATH or --zpl PATH")),
     "--dpi without --png": (["--svg", "a.svg", "--dpi", "203", "12"], b"", usage(
-        "--dpi is for the PNG image or the ZPL label: add --png PATH or --zpl PATH")),
+        "--dpi is for the PNG image, the ZPL label or the PDF label sheets: add --png PATH, "
+        "--zpl PATH or --pdf FILE")),
     "--bwr without --png": (["--svg", "a.svg", "--bwr", "1", "12"], b"", usage(
-        "--bwr is for the PNG image or the ZPL label: add --png PATH or --zpl PATH (or give "
-        "--bwr-mm for the SVG)")),
+        "--bwr is for the PNG image, the ZPL label or the PDF label sheets: add --png PATH, "
+        "--zpl PATH or --pdf FILE (or give --bwr-mm for the SVG)")),
     "--bwr with --bwr-mm": (["--png", "a.png", "--bwr", "1", "--bwr-mm", "0.1", "12"], b"", usage(
         "--bwr and --bwr-mm do not go together: give the reduction in dots or in mm")),
     "--bearer-style not a style": (["--png", "a.png", "--bearer-style", "top", "12"], b"", usage(
@@ -190,6 +191,58 @@ CASES = {
                                 usage("--label-size takes 4x6in, 4x2in, 100x150mm, 100x50mm or a "
                                       "size like 100x70mm or 4x3in (1 to 2000 mm each way); got "
                                       "'4x6'")),
+    "--pdf without --labels": (["--itf14", "--pdf", "a.pdf", "1"], b"", usage(
+        "--pdf needs --labels SHEET, the label sheet: give one of avery-l7165, avery-l7169, "
+        "herma-4457, herma-4099, herma-10809, herma-4284, zweckform-4761, avery-5163, avery-5164, "
+        "avery-5168, avery-6874, avery-5126, avery-8165")),
+    "--labels unknown": (["--itf14", "--pdf", "a.pdf", "--labels", "L7165", "1"], b"", usage(
+        "unknown label sheet 'L7165': give one of avery-l7165, avery-l7169, herma-4457, "
+        "herma-4099, herma-10809, herma-4284, zweckform-4761, avery-5163, avery-5164, avery-5168, "
+        "avery-6874, avery-5126, avery-8165")),
+    "--labels without --pdf": (["--itf14", "--labels", "avery-5163", "1"], b"", usage(
+        "--labels is for the PDF label sheets: add --pdf FILE")),
+    "--first-label without --pdf": (["--itf14", "--first-label", "2", "1"], b"", usage(
+        "--first-label is for the PDF label sheets: add --pdf FILE")),
+    "--pdf of plain codes": (["--labels", "avery-5163", "--pdf", "a.pdf", "12"], b"", usage(
+        "--pdf makes sheets of ITF-14 labels: add --itf14 (13 digits, or 14 with the check digit) "
+        "or --gtin")),
+    "--pdf with --height-mm": (
+        ["--itf14", "--labels", "avery-5163", "--pdf", "a.pdf", "--height-mm", "40", "1"], b"",
+        usage("--height-mm is not for --pdf: the labels' ITF-14 has GS1's bar height, bearer and "
+              "clear text, as on the label page")),
+    "--pdf with --bwr-mm": (
+        ["--itf14", "--labels", "avery-5163", "--pdf", "a.pdf", "--bwr-mm", "0.1", "1"], b"",
+        usage("--bwr-mm is not for --pdf: the labels' ITF-14 has GS1's bar height, bearer and "
+              "clear text, as on the label page (for a printer, give its --dpi and --bwr in its "
+              "dots)")),
+    "--pdf at a dpi of no label printer": (
+        ["--itf14", "--labels", "avery-5163", "--pdf", "a.pdf", "--dpi", "400", "1"], b"",
+        usage("--pdf lays the labels on the dots of a printer of 203, 300 or 600 dpi, not 400: "
+              "give one of these, or no --dpi for the exact size")),
+    "--pdf with --bwr and no --dpi": (
+        ["--itf14", "--labels", "avery-5163", "--pdf", "a.pdf", "--bwr", "1", "1"], b"",
+        usage("--bwr counts the printer's dots: with --pdf give the printer's --dpi (203, 300 or "
+              "600) too")),
+    "--pdf with a --bwr that leaves no bar": (
+        ["--itf14", "--labels", "avery-5163", "--pdf", "a.pdf", "--dpi", "203", "--bwr", "4", "1"],
+        b"", usage("--pdf on 'avery-5163': a bar width reduction of 4 dots leaves no bar at a "
+                   "module of 0.495 mm (4 dots) at 203 dpi")),
+    "--first-label past the sheet": (
+        ["--itf14", "--labels", "avery-5163", "--pdf", "a.pdf", "--first-label", "11", "1"], b"",
+        usage("--first-label takes a position from 1 to 10 on 'avery-5163'; got 11")),
+    "--first-label 0": (
+        ["--itf14", "--labels", "avery-5163", "--pdf", "a.pdf", "--first-label", "0", "1"], b"",
+        usage("--first-label takes a label position from 1 (the top left); got '0'")),
+    "--pdf symbol larger than the label": (
+        ["--itf14", "--labels", "avery-5163", "--pdf", "a.pdf", "--x-mm", "0.6", "1"], b"",
+        usage("--pdf on 'avery-5163': a module of 0.6 mm makes a symbol of 100.2 × 54.6 mm, "
+              "larger than the label of 101.6 × 50.8 mm: modules from 0.495 to 0.558 mm fit")),
+    "--pdf module over GS1's range": (
+        ["--itf14", "--labels", "avery-5126", "--pdf", "a.pdf", "--x-mm", "1.2", "1"], b"",
+        usage("--pdf on 'avery-5126': the module is 0.495 to 1.016 mm, not 1.2")),
+    "--pdf module under the least without GS1's limits": (
+        ["--itf14", "--labels", "avery-5163", "--pdf", "a.pdf", "--no-gs1-limits", "--x-mm", "0.2",
+         "1"], b"", usage("--pdf on 'avery-5163': the module is 0.25 to 1.016 mm, not 0.2")),
     "--dpi out of range": (["--png", "a.png", "--dpi", "2401", "12"], b"", usage(
         "--dpi takes a whole number of dots an inch from 72 to 2400, like 203, 300 or 600; "
         "got '2401'")),
@@ -620,7 +673,11 @@ def main():
             if rng.random() < 0.5:
                 lines[-1] = lines[-1].rstrip("\r\n")
             stdin = "".join(lines).encode()
-            for encoding in ("utf-8", "utf-16le", "cp1252"):
+            # Through Wine, where a run takes a second or more, one of the encodings in turn.
+            encodings = ("utf-8", "utf-16le", "cp1252")
+            if runner.emulated:
+                encodings = (encodings[len(mode) % 3],)
+            for encoding in encodings:
                 options = mode + ["--encoding", encoding]
                 fast = runner.run(options, stdin, work)
                 general = runner.run(options + ["--trim"], stdin, work)
@@ -637,8 +694,10 @@ def main():
             return rng.choice(("Item 1", "", "x\"y", "é", '"Carton, 12; 1 l"', '""', '"q"',
                                '"two\nlines"', '"dq""x"', '"after"x', "t\tab"))
 
-        for mode in (["--itf14"], ["--gtin"], [], ["--check"]):
-            for delimiter in (",", ";", "\t"):
+        for k, mode in enumerate((["--itf14"], ["--gtin"], [], ["--check"])):
+            # Through Wine one delimiter a mode, in turn.
+            delimiters = (",", ";", "\t")
+            for delimiter in delimiters if not runner.emulated else (delimiters[k % 3],):
                 rows = [delimiter.join(("Name", "GTIN", "Note"))]
                 for _ in range(6000):
                     width = rng.choice((8, 12, 13, 14, 13, 13, 6, 17, 70))

@@ -5,7 +5,9 @@ GTIN-14s encoded; its errors are ValueErrors with itfcode's reason and column; t
 nothing. (The random inputs against itfcode run on the same installed package, in
 capi.python_package_random_inputs.)
 
-Usage: test_package.py WHEEL INSTALL_DIR
+Its ZPL labels are itfcode's, byte for byte.
+
+Usage: test_package.py WHEEL INSTALL_DIR ITFCODE
 """
 
 import glob
@@ -14,10 +16,11 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
-WHEEL, TARGET = sys.argv[1], sys.argv[2]
+WHEEL, TARGET, ITFCODE = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
 def install():
@@ -57,7 +60,9 @@ class InstalledPackage(unittest.TestCase):
                  ("4006381333931", "gtin", 3, "34006381333932", {"dpi": 203, "bwr": 1}),
                  ("1234567890123", "itf14", None, "12345678901231", {"depth": 8}),
                  ("123456", "plain", None, "123456", {"x_mm": 0.5, "text": True}),
-                 ("12345", "check", None, "123457", {"bearer": True, "bwr_mm": 0.05})]
+                 ("12345", "check", None, "123457", {"bearer": True, "bwr_mm": 0.05}),
+                 ("4006381333931", "gtin", None, "04006381333931", {"bearer_style": "bars"}),
+                 ("123456", "plain", None, "123456", {"bearer_mm": 1, "bearer_style": "bars"})]
         for digits, mode, indicator, expected, options in cases:
             with self.subTest(digits=digits, mode=mode, options=options):
                 self.assertEqual(read(barlab_itf.png(digits, mode, indicator, **options)), expected)
@@ -68,6 +73,49 @@ class InstalledPackage(unittest.TestCase):
                 self.assertEqual(read(png), expected)
                 if mode in ("gtin", "itf14"):
                     self.assertEqual(barlab_itf.gtin14(expected), expected)
+
+    def test_bearer_style_bars_draws_no_frame_sides(self):
+        frame = barlab_itf.svg("4006381333931", "gtin")
+        bars = barlab_itf.svg("4006381333931", "gtin", bearer_style="bars")
+        self.assertNotEqual(frame, bars)
+        self.assertEqual(bars, barlab_itf.svg("4006381333931", "gtin", bearer_style="bars",
+                                              bearer=True))
+
+    def test_zpl_is_itfcodes_label_byte_for_byte(self):
+        cases = [("4006381333931", "gtin", None, {"dpi": 203}, ["--gtin", "--dpi", "203"]),
+                 ("4006381333931", "gtin", 3,
+                  {"dpi": 300, "bearer_style": "bars", "label_width_mm": 100,
+                   "label_length_mm": 50},
+                  ["--gtin", "--indicator", "3", "--dpi", "300", "--bearer-style", "bars",
+                   "--label-size", "100x50mm"]),
+                 ("1234567890123", "itf14", None, {"dpi": 600, "bwr": 2, "no_text": True},
+                  ["--itf14", "--dpi", "600", "--bwr", "2", "--no-text"]),
+                 ("123456", "plain", None, {"dpi": 203, "text": True, "x_mm": 0.5,
+                                            "label_width_mm": 101.6, "label_length_mm": 50.8},
+                  ["--dpi", "203", "--text", "--x-mm", "0.5", "--label-size", "4x2in"])]
+        with tempfile.TemporaryDirectory() as work:
+            for digits, mode, indicator, options, flags in cases:
+                with self.subTest(digits=digits, options=options):
+                    path = os.path.join(work, "label.zpl")
+                    subprocess.run([ITFCODE, "--zpl", path] + flags, input=digits + "\n",
+                                   text=True, capture_output=True, check=True)
+                    with open(path, encoding="ascii", newline="") as f:
+                        expected = f.read()
+                    self.assertTrue(expected.startswith("^XA"))
+                    options = dict(options)
+                    dpi = options.pop("dpi")
+                    self.assertEqual(barlab_itf.zpl(digits, mode, indicator, dpi=dpi, **options),
+                                     expected)
+        for options, status in [({"dpi": 250}, -3),
+                                ({"dpi": 203, "label_width_mm": 20, "label_length_mm": 20}, -4),
+                                ({"dpi": 203, "label_width_mm": 3000}, -2),
+                                ({"dpi": 203, "bearer_style": "round"}, -2)]:
+            with self.subTest(options=options):
+                with self.assertRaises(barlab_itf.BarcodeError) as caught:
+                    barlab_itf.zpl("4006381333931", "gtin", **options)
+                self.assertEqual(caught.exception.status, status)
+                self.assertTrue(caught.exception.reason)
+        self.assertEqual(barlab_itf.zpl("", "gtin", dpi=203), "")
 
     def test_refusals_are_value_errors_with_reason_and_column(self):
         cases = [(barlab_itf.encode, ("12a4",), 3, "'a' is not a digit 0-9"),

@@ -10,6 +10,9 @@ them, zpl-renderer-js renders the ZPL).
 - Every label reads with zbar and zxing-cpp as its GTIN-14, also after an ink spread of 0.2
   module (every dark run grown by a tenth of a module at each edge, as the font tests simulate).
 - The same with the bearer bars only (no sides to the frame), at one resolution.
+- itfcode --pdf draws the same sheets, pixel for pixel under both fill rules, at every printer
+  setting and at the exact geometry from a later first label over two sheets: so its labels
+  have all the properties above, at the same places.
 - Each ZPL label, rendered at the printer's dots a millimetre, is itfcode's PNG dot for dot, clear
   text included, and reads with both decoders; itfcode --zpl writes the same bytes as zpl().
 
@@ -109,7 +112,8 @@ class PrinterLabels(unittest.TestCase):
             shutil.rmtree(OUT)
         OUT.mkdir(parents=True)
         subprocess.run(["node", str(HERE / "make_printer_labels.mjs"), str(INDEX), str(OUT)], check=True)
-        cls.cases = json.loads((OUT / "cases.json").read_text())
+        made = json.loads((OUT / "cases.json").read_text())
+        cls.cases, cls.sheet, cls.exact = made["cases"], made["sheet"], made["exact"]
         cls.pngs = {}
 
     def png(self, case, gtin14):
@@ -183,6 +187,50 @@ class PrinterLabels(unittest.TestCase):
                 self.read_all(case["name"] + "-pdf", plain, gtins)
             with self.subTest(case=case["name"], read="spread"):
                 self.read_all(case["name"] + "-pdf-spread", spread_out, gtins)
+
+    def rasters(self, pdf, dpi, name):
+        """The pages of `pdf` at `dpi` under both fill rules: {rule: [dark arrays]}."""
+        folder = OUT / name
+        folder.mkdir()
+        pages = {}
+        for rule, command in (("touch", ["pdftoppm", "-aa", "no", "-aaVector", "no"]),
+                              ("centre", ["pdftocairo"])):
+            subprocess.run([*command, "-r", str(dpi), "-gray", "-png", str(pdf),
+                            str(folder / rule)], check=True)
+            pages[rule] = []
+            for file in sorted(folder.glob(rule + "-*.png")):
+                with Image.open(file) as page:
+                    pages[rule].append(numpy.asarray(page.convert("L")) < 128)
+        return pages
+
+    def test_itfcode_draws_the_same_sheets(self):
+        exact = dict(name="exact", dpi=300, sheetFile=self.exact["sheetFile"],
+                     gtins=self.exact["gtins"], options=["--first-label",
+                                                         str(self.exact["firstLabel"])])
+        settings = [exact] + [
+            dict(name=case["name"], dpi=case["dpi"], sheetFile=case["sheetFile"],
+                 gtins=[label["gtin14"] for label in case["labels"]],
+                 options=["--dpi", str(case["dpi"]), "--bwr", str(case["barReductionDots"]),
+                          "--bearer-style", case["bearerStyle"]])
+            for case in self.cases]
+        for setting in settings:
+            with self.subTest(case=setting["name"]):
+                out = OUT / (setting["name"] + "-itfcode.pdf")
+                subprocess.run([str(ITFCODE), "--itf14", "--labels", self.sheet, "--pdf", str(out),
+                                "-o", str(OUT / "codes.txt"), *setting["options"],
+                                *[gtin[:13] for gtin in setting["gtins"]]],
+                               check=True, capture_output=True)
+                ours = self.rasters(out, setting["dpi"], setting["name"] + "-itfcode")
+                theirs = self.rasters(setting["sheetFile"], setting["dpi"],
+                                      setting["name"] + "-package")
+                for rule in ours:
+                    self.assertEqual(len(ours[rule]), len(theirs[rule]), "sheets")
+                    for page, (a, b) in enumerate(zip(ours[rule], theirs[rule]), 1):
+                        self.assertTrue(a.any(), "sheet %d is blank" % page)
+                        self.assertTrue(numpy.array_equal(a, b),
+                                        "%s, sheet %d: %d pixels differ from the package's"
+                                        % (rule, page, numpy.count_nonzero(a != b)))
+        self.assertEqual(self.exact["sheets"], 2)
 
     def test_zpl_renders_as_the_png_and_reads(self):
         for case in self.cases:

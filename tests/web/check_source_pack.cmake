@@ -1,5 +1,5 @@
-# npm pack on the package's source folder (without the WebAssembly module, the labels' font and
-# the licences that the build adds) refuses, naming the build that makes the package, and leaves no tarball.
+# npm pack on the package's source folder (without the WebAssembly module, the labels' font, the label
+# sheets and the licences that the build adds) refuses, naming the build that makes the package, and leaves no tarball.
 # Usage: cmake -DNPM=... -DSOURCE=web/package -DWORK=... -P check_source_pack.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -11,7 +11,7 @@ file(GLOB tarballs ${WORK}/*.tgz)
 if(status EQUAL 0 OR tarballs)
     message(FATAL_ERROR "npm pack of the source folder made ${tarballs} (status ${status}):\n${out}${err}")
 endif()
-string(FIND "${err}" "this folder is the package without src/itf_wasm.mjs, src/label_font_data.mjs, LICENSE, FONTS-NOTICE.txt," said)
+string(FIND "${err}" "this folder is the package without src/itf_wasm.mjs, src/label_font_data.mjs, src/label_sheets.js, LICENSE, FONTS-NOTICE.txt," said)
 string(FIND "${err}" "cmake --preset wasm && cmake --build --preset wasm" command)
 if(said EQUAL -1 OR command EQUAL -1)
     message(FATAL_ERROR "npm pack refused without naming what is missing and the build:\n${err}")

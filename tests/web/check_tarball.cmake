@@ -9,7 +9,7 @@ file(GLOB_RECURSE files RELATIVE ${WORK}/package ${WORK}/package/*)
 list(SORT files)
 set(expected FONTS-NOTICE.txt LICENSE README.md index.d.ts index.js package.json src/checks.js
              src/encoder.js src/itf_wasm.mjs src/label_font.js src/label_font_data.mjs src/label_sheet.js
-             src/label_text.js src/printer.js src/sheets.js src/zpl.js)
+             src/label_sheets.js src/label_text.js src/printer.js src/sheets.js src/zpl.js)
 if(NOT files STREQUAL expected)
     message(FATAL_ERROR "the tarball holds\n  ${files}\nnot\n  ${expected}")
 endif()

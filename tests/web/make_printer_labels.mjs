@@ -1,6 +1,7 @@
 // Writes the printer-true files that check_printer_labels.py reads: for each printer setting a
 // label sheet PDF and the ZPL labels of the same codes, each ZPL label rendered by zpl-renderer-js
-// at the printer's dots a mm, and cases.json that says what is where.
+// at the printer's dots a mm, a sheet at the exact geometry, and cases.json that says what is
+// where.
 // Usage: node make_printer_labels.mjs PACKAGE_INDEX FOLDER
 import fs from 'node:fs';
 import path from 'node:path';
@@ -44,4 +45,9 @@ for (const [dpi, barReductionDots, bearerStyle = 'frame'] of [[203, 0], [203, 1]
     });
     cases.push({ name, dpi, barReductionDots, bearerStyle, sheetFile, labels, zplFile, stock: kStock, renders });
 }
-fs.writeFileSync(path.join(folder, 'cases.json'), JSON.stringify(cases, null, 1));
+// The exact geometry (no printer), from the third label position on, over two sheets: what
+// itfcode --pdf must draw the same.
+const exact = await pkg.labelSheet({ gtins: bodies, input: 'itf14', sheet: kSheet, firstLabel: 3 });
+const exactFile = path.join(folder, 'exact.pdf');
+fs.writeFileSync(exactFile, exact.pdf);
+fs.writeFileSync(path.join(folder, 'cases.json'), JSON.stringify({ cases, sheet: kSheet, exact: { sheetFile: exactFile, firstLabel: 3, sheets: exact.sheets, gtins: exact.labels.map((l) => l.gtin14) } }, null, 1));

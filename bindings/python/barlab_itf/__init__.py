@@ -18,16 +18,19 @@ import os
 import threading
 
 __all__ = ["BarcodeError", "MODES", "version", "check_digit", "gtin14", "encode", "elements",
-           "svg", "png"]
+           "svg", "png", "zpl"]
 
 MODES = {"plain": 0, "check": 1, "itf14": 2, "gtin": 3}
 
 _REFUSED, _BAD_ARGUMENT, _BAD_OPTIONS, _TOO_LARGE, _NO_MEMORY = -1, -2, -3, -4, -5
 
-# The image options, as the keyword arguments of svg() and png(), with their numbers in the C
-# interface (each is itfcode's option of the same name: x_mm is --x-mm).
+# The image options, as the keyword arguments of svg(), png() and zpl(), with their numbers in
+# the C interface (each is itfcode's option of the same name: x_mm is --x-mm; the label's width
+# and length are those of --label-size).
 _OPTIONS = {"x_mm": 1, "height_mm": 2, "bearer": 3, "bearer_mm": 4, "text": 5, "no_text": 6,
-            "bwr_mm": 7, "bwr": 8, "dpi": 9, "depth": 10, "no_gs1_limits": 11}
+            "bwr_mm": 7, "bwr": 8, "dpi": 9, "depth": 10, "no_gs1_limits": 11,
+            "bearer_style": 12, "label_width_mm": 13, "label_length_mm": 14}
+_BEARER_STYLES = {"frame": 0, "bars": 1}
 
 
 class BarcodeError(ValueError):
@@ -73,6 +76,7 @@ for _name, _args in {
     "barlab_itf_elements": [ctypes.c_void_p, _c_char_p, _c_int, _c_int, _c_int, _buffer, _c_int],
     "barlab_itf_svg": [ctypes.c_void_p, _c_char_p, _c_int, _c_int, _c_int, _buffer, _c_int],
     "barlab_itf_png": [ctypes.c_void_p, _c_char_p, _c_int, _c_int, _c_int, _buffer, _c_int],
+    "barlab_itf_zpl": [ctypes.c_void_p, _c_char_p, _c_int, _c_int, _c_int, _buffer, _c_int],
 }.items():
     _function = getattr(_lib, _name)
     _function.argtypes = _args
@@ -193,6 +197,11 @@ def _image(function, digits, mode, indicator, options, terminator):
             raise TypeError("barlab_itf: no image option %r (%s)" % (name, ", ".join(_OPTIONS)))
         if value is None or value is False:
             continue
+        if name == "bearer_style":
+            if value not in _BEARER_STYLES:
+                raise BarcodeError("--bearer-style takes frame or bars; got %r" % (value,),
+                                   status=_BAD_ARGUMENT)
+            value = _BEARER_STYLES[value]
         status = _lib.barlab_itf_set_option(handle, _OPTIONS[name], float(value))
         if status < 0:
             raise _context.error(status)
@@ -202,8 +211,9 @@ def _image(function, digits, mode, indicator, options, terminator):
 
 def svg(digits, mode="plain", indicator=None, **options):
     """The symbol as an SVG file (a str), drawn as itfcode --svg draws it. Options, each as
-    itfcode's of the same name: x_mm, height_mm, bearer, bearer_mm, text, no_text, bwr_mm, bwr,
-    dpi, no_gs1_limits. ITF-14 ("itf14", "gtin") is drawn at GS1's sizes unless told otherwise."""
+    itfcode's of the same name: x_mm, height_mm, bearer, bearer_mm, bearer_style ("frame" or
+    "bars"), text, no_text, bwr_mm, bwr, dpi, no_gs1_limits. ITF-14 ("itf14", "gtin") is drawn at
+    GS1's sizes unless told otherwise."""
     return _image(_lib.barlab_itf_svg, digits, mode, indicator, options, 1).decode("utf-8")
 
 
@@ -211,3 +221,11 @@ def png(digits, mode="plain", indicator=None, **options):
     """The symbol as a PNG file (bytes) for a printer of `dpi` dots an inch (default 300), as
     itfcode --png draws it: the options of svg() and depth (1 or 8 bits a pixel)."""
     return _image(_lib.barlab_itf_png, digits, mode, indicator, options, 0)
+
+
+def zpl(digits, mode="plain", indicator=None, *, dpi, **options):
+    """The symbol as a ZPL label (a str) for a thermal printer of `dpi` dots an inch (its own: 203,
+    300 or 600), as itfcode --zpl writes it: the options of svg(), and label_width_mm and
+    label_length_mm, the label across the print head and along the feed (default 4x6 in)."""
+    return _image(_lib.barlab_itf_zpl, digits, mode, indicator, dict(options, dpi=dpi),
+                  1).decode("ascii")

@@ -1,0 +1,48 @@
+# Writes the label sheets of core/image/label_sheets.json as the entries of a C++ array, for
+# core/image/label_sheets.cpp: the one table stays JSON, read by the web package too.
+# Usage: cmake -DIN=label_sheets.json -DOUT=label_sheets_table.inc -P label_sheets_table.cmake
+file(READ ${IN} json)
+string(JSON count ERROR_VARIABLE error LENGTH "${json}" sheets)
+if(error)
+    message(FATAL_ERROR "${IN}: ${error}")
+endif()
+cmake_path(GET IN FILENAME name)
+set(out "// Made from ${name} by cmake/label_sheets_table.cmake; edit that file.\n")
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    foreach(field id name paper unit left top labelWidth labelHeight pitchX pitchY columns rows)
+        string(JSON ${field} ERROR_VARIABLE error GET "${json}" sheets ${i} ${field})
+        if(error)
+            message(FATAL_ERROR "${IN}: sheet ${i}: ${error}")
+        endif()
+    endforeach()
+    foreach(field pageWidth pageHeight)
+        string(JSON ${field} ERROR_VARIABLE error GET "${json}" papers "${paper}" ${field})
+        if(error)
+            message(FATAL_ERROR "${IN}: sheet ${id}: paper '${paper}': ${error}")
+        endif()
+    endforeach()
+    if(unit STREQUAL "mm")
+        set(scale 1.0)
+    elseif(unit STREQUAL "in")
+        set(scale 25.4)
+    else()
+        message(FATAL_ERROR "${IN}: sheet ${id}: unit '${unit}' is neither mm nor in")
+    endif()
+    foreach(text id name paper)
+        string(REPLACE "\\" "\\\\" ${text} "${${text}}")
+        string(REPLACE "\"" "\\\"" ${text} "${${text}}")
+    endforeach()
+    # The lengths multiplied here as the package multiplies them, to the same doubles.
+    string(APPEND out "{\"${id}\", \"${name}\", \"${paper}\", ${pageWidth}, ${pageHeight}, "
+           "${left} * ${scale}, ${top} * ${scale}, ${labelWidth} * ${scale}, "
+           "${labelHeight} * ${scale}, ${pitchX} * ${scale}, ${pitchY} * ${scale}, "
+           "${columns}, ${rows}},\n")
+endforeach()
+# Written only when it changes, so that an untouched table rebuilds nothing.
+if(EXISTS ${OUT})
+    file(READ ${OUT} before)
+endif()
+if(NOT before STREQUAL out)
+    file(WRITE ${OUT} "${out}")
+endif()
