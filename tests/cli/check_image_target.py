@@ -9,9 +9,12 @@ two runs into one folder, a full disk, a run killed while it writes.
 Where the system makes files without a name (Linux's O_TMPFILE), a folder's images are made so
 and named once whole; every case runs again with --no-unnamed-files LIB, a preloaded library under
 which open() refuses O_TMPFILE as a file system without it does, so that itfcode's other way (a
-scratch file renamed into place) is tested too.
+scratch file renamed into place) is tested too, and with --named-through-proc LIB, under which
+linkat() refuses AT_EMPTY_PATH as older Linux does without a capability (the files are then
+named through /proc/self/fd).
 
-Usage: check_image_target.py [--runner WINE] [--no-unnamed-files LIB] PROGRAM
+Usage: check_image_target.py [--runner WINE] [--no-unnamed-files LIB] [--named-through-proc LIB]
+                             PROGRAM
 """
 
 import argparse
@@ -625,6 +628,9 @@ def main():
     parser.add_argument("--runner", help="emulator to run the program with (wine)")
     parser.add_argument("--no-unnamed-files", metavar="LIB",
                         help="run every case again with LIB preloaded, which refuses O_TMPFILE")
+    parser.add_argument("--named-through-proc", metavar="LIB",
+                        help="run every case again with LIB preloaded, which refuses to name a "
+                             "file by its descriptor (linkat's AT_EMPTY_PATH)")
     parser.add_argument("program")
     args = parser.parse_args()
     runner = Runner(os.path.abspath(args.program), args.runner)
@@ -638,6 +644,12 @@ def main():
         scratch.env.update(LD_PRELOAD=os.path.abspath(args.no_unnamed_files),
                            ASAN_OPTIONS="verify_asan_link_order=0")
         runs.append(("without unnamed files: ", scratch))
+    if args.named_through_proc:
+        proc = Runner(os.path.abspath(args.program), args.runner)
+        proc.unnamed = not proc.emulated
+        proc.env.update(LD_PRELOAD=os.path.abspath(args.named_through_proc),
+                        ASAN_OPTIONS="verify_asan_link_order=0")
+        runs.append(("named through /proc: ", proc))
     for prefix, runner in runs:
         failures += run_cases(runner, prefix)
     if failures:
