@@ -48,6 +48,34 @@ void CsvRecord::Position(std::size_t offset, std::size_t& lineNumber, std::size_
     }
 }
 
+std::size_t QuickFields(std::string_view text, char d, std::size_t column,
+                        std::string_view& value) {
+    if (text.empty())
+        return 0;
+    std::size_t fields = 0;
+    for (std::size_t pos = 0;; ++fields) {
+        std::size_t stop;
+        std::string_view field;
+        if (pos < text.size() && text[pos] == '"') {
+            const std::size_t close = FindByte(text.data(), pos + 1, text.size(), '"');
+            if (close == text.size())
+                return 0;
+            stop = close + 1;
+            if (stop < text.size() && text[stop] != d)
+                return 0;
+            field = text.substr(pos + 1, close - pos - 1);
+        } else {
+            stop = FindByte(text.data(), pos, text.size(), d);
+            field = text.substr(pos, stop - pos);
+        }
+        if (fields == column)
+            value = field;
+        if (stop == text.size())
+            return fields + 1;
+        pos = stop + 1;
+    }
+}
+
 char DetectDelimiter(std::string_view line) {
     constexpr char kDelimiters[] = {',', ';', '\t'};
     std::size_t counts[3] = {};

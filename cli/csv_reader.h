@@ -72,6 +72,12 @@ struct CsvRecord {
     void Position(std::size_t offset, std::size_t& lineNumber, std::size_t& column) const;
 };
 
+// The fields of `text`, one line of a CSV without its line end, as CsvReader splits them, with
+// field `column`'s value in `value`; 0 when a quoted field is not closed on the line, holds a
+// doubled quote or has text after its closing quote (which CsvReader reads as Python does), or
+// the text is empty. For rows taken straight from the lines.
+std::size_t QuickFields(std::string_view text, char d, std::size_t column, std::string_view& value);
+
 // The delimiter of a file whose first line is `line`: of `,` `;` and tab, the one it holds most
 // outside quotes (the first of them on a tie), `,` for none.
 char DetectDelimiter(std::string_view line);

@@ -15,37 +15,6 @@ namespace {
 // Room behind a code string that may be read (not used) by NeedsQuotes.
 constexpr std::size_t kCodeReadBytes = 16;
 
-// The fields of `text`, one line of a CSV, as CsvReader splits them, with field `column`'s value in
-// `value`; 0 when a quoted field is not closed on the line, holds a doubled quote or has text
-// after its closing quote (which CsvReader reads as Python does), or the text is empty.
-std::size_t QuickFields(std::string_view text, char d, std::size_t column,
-                        std::string_view& value) {
-    if (text.empty())
-        return 0;
-    std::size_t fields = 0;
-    for (std::size_t pos = 0;; ++fields) {
-        std::size_t stop;
-        std::string_view field;
-        if (pos < text.size() && text[pos] == '"') {
-            const std::size_t close = FindByte(text.data(), pos + 1, text.size(), '"');
-            if (close == text.size())
-                return 0;
-            stop = close + 1;
-            if (stop < text.size() && text[stop] != d)
-                return 0;
-            field = text.substr(pos + 1, close - pos - 1);
-        } else {
-            stop = FindByte(text.data(), pos, text.size(), d);
-            field = text.substr(pos, stop - pos);
-        }
-        if (fields == column)
-            value = field;
-        if (stop == text.size())
-            return fields + 1;
-        pos = stop + 1;
-    }
-}
-
 // Whether `code` holds a quote or the delimiter `d`. Most code strings are under 16 bytes: two
 // words, a byte equal to either becomes zero, and the lowest zero byte is found exactly (the
 // carries only run upwards, so a false one sits above a true one). The bytes read past the code

@@ -77,6 +77,8 @@ char* Put(char* end, const CodeCharacter& c) noexcept {
 
 // Writes the first `count` pairs of a block of pair values (one per 16-bit lane, 0..99).
 char* PutPairs(char* end, const CodeCharacter* pairs, Block pairValues, std::size_t count) {
+    // Unrolled: at most four pairs, and with a constant width a known count.
+#pragma GCC unroll 4
     for (std::size_t j = 0; j < count; ++j, pairValues >>= 16) {
         end = Put(end, pairs[pairValues & 0xFF]);
     }

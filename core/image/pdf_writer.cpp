@@ -125,7 +125,10 @@ std::string PdfText(std::string_view text) {
     return out + ">";
 }
 
-void AppendPdfNumber(std::string& out, double value) {
+namespace {
+
+// The exact decimal rounding, for the values the fast path cannot be sure of.
+void AppendRoundedByCharconv(std::string& out, double value) {
     char text[48];
     const auto [end, ec] =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 5);
@@ -139,6 +142,46 @@ void AppendPdfNumber(std::string& out, double value) {
         --last;
     const std::string_view number(text, static_cast<std::size_t>(last - text));
     out += number == "-0" ? std::string_view("0") : number;
+    out += ' ';
+}
+
+}  // namespace
+
+void AppendPdfNumber(std::string& out, double value) {
+    // Hundred-thousandths in a whole number: the product is within a hundred-millionth of the
+    // exact one for a page's coordinates, so it rounds as the exact value does unless it lies
+    // next to a half; those, and the numbers too large, go the exact way.
+    const double scaled = value * 1e5;
+    const double fraction = std::abs(scaled - std::trunc(scaled));
+    if (!(std::abs(scaled) < 1e15) || std::abs(fraction - 0.5) < 1e-6) {
+        AppendRoundedByCharconv(out, value);
+        return;
+    }
+    long long units = std::llround(scaled);
+    if (units == 0) {
+        out += "0 ";
+        return;
+    }
+    if (units < 0) {
+        out += '-';
+        units = -units;
+    }
+    out += std::to_string(units / 100000);
+    long long fractionDigits = units % 100000;
+    if (fractionDigits != 0) {
+        char digits[6];
+        int count = 5;
+        while (fractionDigits % 10 == 0) {
+            fractionDigits /= 10;
+            --count;
+        }
+        for (int i = count - 1; i >= 0; --i) {
+            digits[i] = static_cast<char>('0' + fractionDigits % 10);
+            fractionDigits /= 10;
+        }
+        out += '.';
+        out.append(digits, static_cast<std::size_t>(count));
+    }
     out += ' ';
 }
 

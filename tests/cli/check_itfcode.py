@@ -673,7 +673,11 @@ def main():
             if rng.random() < 0.5:
                 lines[-1] = lines[-1].rstrip("\r\n")
             stdin = "".join(lines).encode()
-            for encoding in ("utf-8", "utf-16le", "cp1252"):
+            # Through Wine, where a run takes a second or more, one of the encodings in turn.
+            encodings = ("utf-8", "utf-16le", "cp1252")
+            if runner.emulated:
+                encodings = (encodings[len(mode) % 3],)
+            for encoding in encodings:
                 options = mode + ["--encoding", encoding]
                 fast = runner.run(options, stdin, work)
                 general = runner.run(options + ["--trim"], stdin, work)
@@ -690,8 +694,10 @@ def main():
             return rng.choice(("Item 1", "", "x\"y", "é", '"Carton, 12; 1 l"', '""', '"q"',
                                '"two\nlines"', '"dq""x"', '"after"x', "t\tab"))
 
-        for mode in (["--itf14"], ["--gtin"], [], ["--check"]):
-            for delimiter in (",", ";", "\t"):
+        for k, mode in enumerate((["--itf14"], ["--gtin"], [], ["--check"])):
+            # Through Wine one delimiter a mode, in turn.
+            delimiters = (",", ";", "\t")
+            for delimiter in delimiters if not runner.emulated else (delimiters[k % 3],):
                 rows = [delimiter.join(("Name", "GTIN", "Note"))]
                 for _ in range(6000):
                     width = rng.choice((8, 12, 13, 14, 13, 13, 6, 17, 70))

@@ -55,6 +55,20 @@ void CheckFields(const itfcode::CsvRecord& record, char delimiter) {
             Fail("a field placed before its record", record.number);
         next = f.begin + f.size + 1;
     }
+    // A record of one line is split alike by the rows' fast path, which gives up only where a
+    // quoted field is escaped (a doubled quote, text after its closing quote) or left open.
+    if (record.line == record.lastLine && !record.unclosed && !record.blank) {
+        bool escaped = false;
+        for (const itfcode::CsvField& f : record.fields) escaped = escaped || f.escaped;
+        for (std::size_t column = 0; column <= record.fields.size(); ++column) {
+            std::string_view value;
+            const std::size_t fields = itfcode::QuickFields(text, delimiter, column, value);
+            if (fields != (escaped ? 0 : record.fields.size()))
+                Fail("the rows' fast path splits a line otherwise", record.number);
+            if (fields != 0 && column < fields && value != record.Value(column, scratch))
+                Fail("the rows' fast path gives another value", record.number);
+        }
+    }
 }
 
 }  // namespace
