@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Makes the font of the text lines printed beside the ITF-14 symbol on labels (the product's
 name, a quantity): DejaVu Sans from Debian's fonts-dejavu-core, cut down to the characters below
-and without its hinting, so that the label page, the JavaScript package and itfcode carry one
-small font and print the same text the same way.
+and without its hinting, so that the label page, the JavaScript package and any other part of the
+kit that prints text on labels carry one small font and print the same text the same way.
 
     python3 font/make_label_text_font.py [--source TTF] [--out FILE]
 

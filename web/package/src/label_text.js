@@ -1,5 +1,5 @@
-// The text lines of a label (the product's name, a quantity), fitted as itfcode and the label page
-// fit them too, in the labels' font (Label Text Sans):
+// The text lines of a label (the product's name, a quantity), fitted in the labels' font (Label
+// Text Sans) by these rules, which every part of the kit that prints text lines follows:
 //   - sizes from 10 pt down to 6 pt, in steps of 0.5 pt;
 //   - the lines stacked at the top of the label, 1.5 mm below its top edge, centred across it and
 //     at most its width less 1.5 mm each side; each line's slot is as tall as the font's bounding
@@ -10,6 +10,8 @@
 //   - each line: the largest step up to the sheet's line size at which its advance widths fit;
 //     still too wide at 6 pt, it is cut to the longest start (whole characters, spaces at its end
 //     dropped) followed by "…" that fits, and its row is reported as cut.
+//   - a sheet has as many line slots as its row with the most lines, so every symbol is in the same
+//     place; lines are NFC first, and a character the font lacks refuses its row (no blank box).
 import { quoted } from './checks.js';
 import { labelFont } from './label_font.js';
 
