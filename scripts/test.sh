@@ -21,7 +21,8 @@ ctest --preset wasm
 
 cmake --preset native-sanitize
 cmake --build --preset native-sanitize --target encoder_test line_reader_test gtin_test image_test \
-    csv_reader_test decoding_and_buffers_test csv_fields_dump itfcode capi_test capi_threads_test
+    csv_reader_test decoding_and_buffers_test csv_fields_dump itfcode capi_test capi_threads_test \
+    no_unnamed_files named_through_proc
 ctest --preset native-sanitize -R '^(Symbology|CheckDigit|EncodeITF|EncodeDigits|EncodeRun|itfcode\.|image\.|capi\.)'
 
 # Coverage-guided fuzzing with Clang's libFuzzer: the encoder for CODBAR_FUZZ_SECONDS (60), and
