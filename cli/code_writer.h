@@ -8,6 +8,7 @@
 
 #include "code_line.h"
 #include "image_target.h"
+#include "label_text_row.h"
 #include "line_reader.h"
 #include "options.h"
 #include "output_stream.h"
@@ -105,6 +106,9 @@ class CodeWriter {
     // The rules as a table by width, for texts taken by the fast paths.
     const itf::WidthRules& WidthRules() const { return widthRules_; }
     bool HasImages() const { return !images_.empty(); }
+    // The text lines of the labels drawn next (--label-text), when the run has a PDF.
+    void SetLabelText(LabelTextRow* row) { labelText_ = row; }
+    LabelTextRow* LabelText() const { return labelText_; }
     LineResult& Result() { return result_; }
     bool AnyRefused() const { return refused_; }
     // An image could not be written for a full disk: no more texts are to be taken.
@@ -133,6 +137,7 @@ class CodeWriter {
     std::size_t likelyGtin13s_ = 0;
     std::string firstLikelyGtin13_;  // "codes.txt:4: 4006381333931"
     bool stopped_ = false;
+    LabelTextRow* labelText_ = nullptr;
 };
 
 }  // namespace itfcode

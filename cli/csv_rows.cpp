@@ -52,6 +52,18 @@ class CsvRows {
         : options_(options), source_(source), out_(out), writer_(writer) {}
 
     std::optional<std::string> Header(const CsvRecord& record, bool byteOrderMark) {
+        for (std::size_t k = 0; k < options_.labelText.size(); ++k) {
+            const std::string& name = options_.labelText[k].name;
+            if (name.empty())
+                continue;
+            std::size_t i = 0;
+            while (i < record.fields.size() && record.Value(i, scratch_) != name) ++i;
+            if (i == record.fields.size()) {
+                return source_ + ":" + std::to_string(record.line) +
+                       ": the header row has no column " + Quoted(name) + " (--label-text)";
+            }
+            textColumns_[k] = i;
+        }
         if (!options_.columnName.empty()) {
             column_ = record.fields.size();
             for (std::size_t i = 0; i < record.fields.size(); ++i) {
@@ -131,6 +143,8 @@ class CsvRows {
                 Write(record, {}, {});
                 break;
             case LineStatus::kEncoded:
+                if (!textColumns_.empty() && !TakeLabelText(record))
+                    break;
                 // The digits encoded: the GTIN-14, or the text and its check digit.
                 if (result.fromGtin) {
                     Write(record, {result.gtin14.data(), result.gtin14.size()}, result.code);
@@ -141,6 +155,8 @@ class CsvRows {
                 }
                 if (writer_.HasImages())
                     writer_.Draw(record.number, start);
+                if (!textColumns_.empty())
+                    NoteCutLines(record);
                 break;
             case LineStatus::kRefused: {
                 Write(record, {}, {});
@@ -160,7 +176,7 @@ class CsvRows {
     // UTF-8, the texts as they are, no image) and in a mode whose table of widths takes some.
     bool QuickRowsTaken() const {
         const itf::WidthRules& rules = writer_.WidthRules();
-        return !convert_ && !options_.trim && !writer_.HasImages() &&
+        return !convert_ && !options_.trim && !writer_.HasImages() && textColumns_.empty() &&
                std::any_of(rules.begin(), rules.end(),
                            [](itf::WidthRule rule) { return rule != itf::WidthRule::kStop; });
     }
@@ -246,9 +262,57 @@ class CsvRows {
                      "character)");
     }
     void SetColumn(std::size_t column) { column_ = column; }
+    // The columns of the labels' text lines by number (by name, found in Header()).
+    void SetTextColumns() {
+        for (const Options::TextColumn& c : options_.labelText)
+            textColumns_.push_back(c.number > 0 ? c.number - 1 : 0);
+    }
     void SetDelimiter(char delimiter) { delimiter_ = delimiter; }
 
   private:
+    // The row's text lines for its label, checked: false, the row written with empty new fields
+    // and the character refused reported where it stands, when the labels' font cannot print one.
+    bool TakeLabelText(const CsvRecord& record) {
+        LabelTextRow& row = *writer_.LabelText();
+        row.lines.resize(textColumns_.size());
+        for (std::size_t k = 0; k < textColumns_.size(); ++k) {
+            const std::size_t column = textColumns_[k];
+            // A short row's missing field is an empty line, as it is written.
+            row.lines[k] = column < record.fields.size()
+                               ? std::string(record.Value(column, scratch_))
+                               : std::string();
+            const auto problem = itf::CheckTextLine(row.lines[k]);
+            if (!problem)
+                continue;
+            const CsvField& field = record.fields[column];
+            // In a field with doubled quotes the value's bytes are not the row's: its start then.
+            const std::size_t offset =
+                field.begin + (field.escaped ? 0 : (field.quoted ? 1 : 0) + problem->offset);
+            Place place{&source_, 0, 0};
+            record.Position(offset, place.number, place.column);
+            Write(record, {}, {});
+            writer_.Report(place, "text line " + std::to_string(k + 1) + " (--label-text " +
+                                      ColumnName(k) + "): " + problem->reason);
+            return false;
+        }
+        return true;
+    }
+
+    std::string ColumnName(std::size_t k) const {
+        const Options::TextColumn& c = options_.labelText[k];
+        return c.name.empty() ? std::to_string(c.number) : Quoted(c.name);
+    }
+
+    // The lines the label sheet cut to fit, said on standard error (the row is labelled).
+    void NoteCutLines(const CsvRecord& record) {
+        for (const auto& cut : writer_.LabelText()->cut) {
+            writer_.Note(source_ + ":" + std::to_string(record.line) + ": text line " +
+                         std::to_string(cut.line) + " cut to fit the label: \"" + cut.printed +
+                         "\"");
+        }
+        writer_.LabelText()->cut.clear();
+    }
+
     // A record over the length limit, or one whose quote is never closed: says where the quote
     // that ran over line ends opened, and how many lines the record took.
     [[gnu::noinline]] void RefuseLongRecord(const CsvRecord& record) {
@@ -366,6 +430,7 @@ class CsvRows {
     OutputStream& out_;
     CodeWriter& writer_;
     std::size_t column_ = 0;
+    std::vector<std::size_t> textColumns_;  // of --label-text, from 0
     std::size_t width_ = 0;  // fields in the first row
     char delimiter_ = ',';
     std::string scratch_;
@@ -385,6 +450,8 @@ class CsvRows {
     CsvReader reader(lines, options.delimiter, kMaxTextBytes);
     CsvRows rows(options, source, out, writer);
     rows.SetColumn(options.columnNumber > 0 ? options.columnNumber - 1 : 0);
+    if (writer.LabelText() != nullptr)
+        rows.SetTextColumns();
     CsvRecord record;
     bool first = true;
     bool quick = false;

@@ -119,6 +119,7 @@ int Run(std::span<const std::string> args) {
                           "devices on Windows, with any extension): name another");
     }
     std::vector<ImageTarget> images;
+    const auto labelText = std::make_shared<LabelTextRow>();
     // Every lock goes before any folder made for the images is removed, for a folder that two
     // targets share.
     struct LocksReleased {
@@ -163,9 +164,12 @@ int Run(std::span<const std::string> args) {
         auto pdf = std::make_shared<itf::LabelSheetPdf>(*parsed.labels);
         images.emplace_back(
             "--pdf", path, "pdf", options.imageNames,
-            [pdf](std::string_view digits, itf::ByteSink& out, std::string& whyNot) {
+            [pdf, row = labelText](std::string_view digits, itf::ByteSink& out,
+                                   std::string& whyNot) {
                 std::string bytes;
-                if (!pdf->Add(digits, bytes)) {
+                const bool added = pdf->Add(digits, row->lines, bytes);
+                row->cut = pdf->Cut();
+                if (!added) {
                     whyNot = "no ITF-14 label can be drawn of these digits";
                     return false;
                 }
@@ -230,6 +234,8 @@ int Run(std::span<const std::string> args) {
     OutputStream err(stderr, Encoding::kUtf8, interactive);
     for (const std::string& note : parsed.images.notes) err.TextLine("itfcode: " + note);
     CodeWriter writer(options, out, err, images);
+    if (options.pdfPath)
+        writer.SetLabelText(labelText.get());
 
     bool readFailed = false;
     std::optional<std::string> stop;

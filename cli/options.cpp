@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -77,6 +78,9 @@ const char kUsageText[] =
     "                       unknown name lists them all)\n"
     "      --first-label N  the first label's position on the first sheet (default 1, the\n"
     "                       top left), to use a sheet begun before\n"
+    "      --label-text COL a text line above each label's symbol from column COL of\n"
+    "                       the row (by number or name, as --column; give it twice for two\n"
+    "                       lines); needs --csv\n"
     "                       With --dpi (203, 300 or 600) and --bwr the labels are laid on\n"
     "                       that printer's dots; without --dpi, at the exact size\n"
     "  -h, --help           print this help and stop\n"
@@ -285,6 +289,7 @@ itf::LabelSheetSettings LabelSheetSettingsOf(const Options& o, bool dpiGiven) {
     settings.barReductionDots = o.barReductionDots.value_or(0);
     settings.bearerBarsOnly = o.bearerBarsOnly;
     settings.firstLabel = o.firstLabel;
+    settings.textLines = static_cast<int>(o.labelText.size());
     return settings;
 }
 
@@ -335,6 +340,7 @@ constexpr OptionName kOptionNames[] = {
     {"--pdf", 0, true},
     {"--labels", 0, true},
     {"--first-label", 0, true},
+    {"--label-text", 0, true},
     {"--help", 'h', false},
     {"--version", 'V', false},
 };
@@ -553,6 +559,25 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             }
             o.firstLabel = *position;
             firstLabelGiven = true;
+        } else if (name == "--label-text") {
+            if (o.labelText.size() == itf::kMaxTextLines) {
+                return fail("--label-text given more than " + std::to_string(itf::kMaxTextLines) +
+                            " times: a label holds at most " +
+                            std::to_string(itf::kMaxTextLines) + " text lines");
+            }
+            Options::TextColumn column;
+            if (const auto number = ColumnNumber(value)) {
+                if (*number == 0 || *number > kMaxColumns) {
+                    return fail("--label-text takes a column number from 1 to " +
+                                std::to_string(kMaxColumns) + " or a name; got " + Quoted(value));
+                }
+                column.number = *number;
+            } else if (value.empty()) {
+                return fail("--label-text needs a column number or name");
+            } else {
+                column.name = std::string(value);
+            }
+            o.labelText.push_back(std::move(column));
         } else if (name == "--label-size") {
             const auto size = LabelSize(value);
             if (!size) {
@@ -676,6 +701,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         return fail("--bwr and --bwr-mm do not go together: give the reduction in dots or in mm");
     }
 
+    if (!o.labelText.empty() && !o.pdfPath)
+        return fail("--label-text is for the PDF label sheets: add --pdf FILE");
+    if (!o.labelText.empty() && !o.csv)
+        return fail("--label-text takes its lines from the columns of CSV rows: add --csv");
     if (!o.csv && (columnSet || o.header || delimiterSet)) {
         const char* option = columnSet ? "--column" : o.header ? "--header" : "--delimiter";
         return fail(std::string(option) + " is for CSV input: add --csv");
@@ -687,7 +716,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             return fail(
                 "--csv writes the digits encoded as a column of their own: leave out "
                 "--with-digits");
-        if (!o.columnName.empty())
+        if (!o.columnName.empty() ||
+            std::any_of(o.labelText.begin(), o.labelText.end(),
+                        [](const Options::TextColumn& c) { return !c.name.empty(); }))
             o.header = true;
         if (o.columnNumber == 0 && o.columnName.empty())
             o.columnNumber = 1;

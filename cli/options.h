@@ -52,6 +52,13 @@ struct Options {
     std::optional<std::string> pdfPath;
     std::string labelSheet;
     int firstLabel = 1;
+    // --label-text: the columns of the labels' text lines, in order, each by number from 1 or
+    // (number 0) by its name in the header row.
+    struct TextColumn {
+        std::size_t number = 0;
+        std::string name;
+    };
+    std::vector<TextColumn> labelText;
     ImageNames imageNames = ImageNames::kLine;
     bool imageNamesGiven = false;
     double moduleMm = kDefaultModuleMm;

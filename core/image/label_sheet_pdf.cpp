@@ -1,5 +1,6 @@
 #include "label_sheet_pdf.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -153,6 +154,14 @@ std::string LabelSheetProblem(const LabelSheetSettings& s) {
     } else if (s.barReductionDots != 0) {
         return "a bar width reduction counts the printer's dots: give its dpi too";
     }
+    if (s.textLines < 0 || s.textLines > kMaxTextLines)
+        return "a label holds 0 to " + std::to_string(kMaxTextLines) + " text lines";
+    if (s.textLines > 0) {
+        std::string problem;
+        PlanText(s.textLines, s.sheet.labelWidth, s.sheet.labelHeight, size.height, &problem);
+        if (!problem.empty())
+            return problem;
+    }
     const int perSheet = s.sheet.LabelsPerSheet();
     if (s.firstLabel < 1 || s.firstLabel > perSheet) {
         return "the first label is a position from 1 to " + std::to_string(perSheet) +
@@ -174,6 +183,10 @@ LabelSheetPdf::LabelSheetPdf(LabelSheetSettings settings)
     pages_ = pdf_.Reserve();
     info_ = pdf_.Reserve();
     resources_ = pdf_.Reserve();
+    plan_ = PlanText(settings_.textLines, settings_.sheet.labelWidth, settings_.sheet.labelHeight,
+                     size_.height, nullptr);
+    if (settings_.textLines > 0)
+        font_ = pdf_.Reserve();
 }
 
 void LabelSheetPdf::StartPage(std::string& bytes) {
@@ -193,7 +206,10 @@ void LabelSheetPdf::StartPage(std::string& bytes) {
                                  DigitForm(d), true);
             forms += std::string("/D") + d + " " + std::to_string(form) + " 0 R ";
         }
-        bytes += pdf_.Object(resources_, forms + ">> >>");
+        forms += ">> ";
+        if (font_ != 0)
+            forms += "/Font << /L " + std::to_string(font_) + " 0 R >> ";
+        bytes += pdf_.Object(resources_, forms + ">>");
     }
     pageObjects_.push_back(pdf_.Reserve());
     content_.clear();
@@ -262,6 +278,117 @@ void LabelSheetPdf::DrawInDots(std::string_view gtin14, long x, long y) {
 }
 
 bool LabelSheetPdf::Add(std::string_view gtin14, std::string& bytes) {
+    return Add(gtin14, {}, bytes);
+}
+
+// A label's text lines, fitted: each one centred across the label whose top left corner is at
+// (x, y) mm, at its baseline, its glyph ids as a hex string of the Type 0 font /L.
+void LabelSheetPdf::DrawText(const std::vector<std::string>& lines, double x, double y) {
+    if (lines.empty())
+        return;
+    const double k = kPointsPerMm, pageHeight = settings_.sheet.pageHeight;
+    content_ += "q 0 g BT\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty())
+            continue;
+        const FittedLine fitted = FitLine(lines[i], plan_);
+        if (fitted.cut)
+            cut_.push_back({static_cast<int>(i) + 1, fitted.text});
+        content_ += "1 0 0 1 ";
+        AppendPdfNumber(content_, (x + (settings_.sheet.labelWidth - fitted.width) / 2) * k);
+        AppendPdfNumber(content_, (pageHeight - y - BaselineMm(plan_, static_cast<int>(i))) * k);
+        content_ += "Tm /L ";
+        AppendPdfNumber(content_, fitted.size);
+        content_ += "Tf <";
+        for (const std::uint16_t g : fitted.glyphs) {
+            glyphsUsed_.insert(g);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(g));
+            content_ += hex;
+        }
+        content_ += "> Tj\n";
+    }
+    content_ += "ET Q\n";
+}
+
+// Six capitals from the glyphs used, so that two subsets of the font have two names.
+static std::string SubsetTag(const std::set<std::uint16_t>& used) {
+    std::uint32_t h = 2166136261u;
+    for (const std::uint16_t g : used) h = (h ^ g) * 16777619u;
+    std::string tag;
+    for (int i = 0; i < 6; ++i, h /= 26) tag += static_cast<char>('A' + h % 26);
+    return tag;
+}
+
+// The text lines' font, once every glyph drawn is known: a Type 0 font of glyph ids
+// (Identity-H), its widths, a ToUnicode map, and the font program with only those glyphs.
+std::string LabelSheetPdf::FontObjects() {
+    const LabelFont& font = LabelFont::Get();
+    const std::string name = SubsetTag(glyphsUsed_) + "+LabelTextSans";
+    const double k = 1000.0 / font.UnitsPerEm();
+    const auto scaled = [k](int v) { return std::to_string(static_cast<long>(std::floor(v * k + 0.5))); };
+    const int file = pdf_.Reserve(), descriptor = pdf_.Reserve(), cidFont = pdf_.Reserve(),
+              unicode = pdf_.Reserve();
+    std::string bytes;
+    const std::string program = font.Subset(glyphsUsed_);
+    bytes += pdf_.Stream(file, "/Length1 " + std::to_string(program.size()), program, true);
+    const int* b = font.Bbox();
+    bytes += pdf_.Object(descriptor, "<< /Type /FontDescriptor /FontName /" + name +
+                                         " /Flags 32 /FontBBox [" + scaled(b[0]) + " " +
+                                         scaled(b[1]) + " " + scaled(b[2]) + " " + scaled(b[3]) +
+                                         "] /ItalicAngle 0 /Ascent " + scaled(font.Ascent()) +
+                                         " /Descent " + scaled(font.Descent()) + " /CapHeight " +
+                                         scaled(font.CapHeight()) + " /StemV 80 /FontFile2 " +
+                                         std::to_string(file) + " 0 R >>");
+    std::string widths;
+    for (const std::uint16_t g : glyphsUsed_)
+        widths += std::to_string(g) + " [" + scaled(font.Advance(g)) + "] ";
+    bytes += pdf_.Object(cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+                                      " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                                      "/Supplement 0 >> /FontDescriptor " +
+                                      std::to_string(descriptor) + " 0 R /W [" + widths +
+                                      "] /CIDToGIDMap /Identity >>");
+    std::vector<std::string> pairs;
+    for (const std::uint16_t g : glyphsUsed_) {
+        const char32_t c = font.CharOf(g);
+        if (c == 0)
+            continue;
+        char pair[32];
+        if (c < 0x10000) {
+            std::snprintf(pair, sizeof pair, "<%04X> <%04X>", static_cast<unsigned>(g),
+                          static_cast<unsigned>(c));
+        } else {
+            const char32_t v = c - 0x10000;
+            std::snprintf(pair, sizeof pair, "<%04X> <%04X%04X>", static_cast<unsigned>(g),
+                          static_cast<unsigned>(0xD800 + (v >> 10)),
+                          static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+        }
+        pairs.emplace_back(pair);
+    }
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << "
+        "/Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS "
+        "def\n/CMapType 2 def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (std::size_t i = 0; i < pairs.size(); i += 100) {
+        const std::size_t n = std::min<std::size_t>(100, pairs.size() - i);
+        cmap += std::to_string(n) + " beginbfchar\n";
+        for (std::size_t j = i; j < i + n; ++j) cmap += pairs[j] + "\n";
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CIDSet defineresource pop\nend\nend";
+    bytes += pdf_.Stream(unicode, "", cmap, true);
+    bytes += pdf_.Object(font_, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+                                    " /Encoding /Identity-H /DescendantFonts [" +
+                                    std::to_string(cidFont) + " 0 R] /ToUnicode " +
+                                    std::to_string(unicode) + " 0 R >>");
+    return bytes;
+}
+
+bool LabelSheetPdf::Add(std::string_view gtin14, const std::vector<std::string>& lines,
+                        std::string& bytes) {
+    cut_.clear();
+    if (lines.size() > static_cast<std::size_t>(settings_.textLines))
+        return false;
     if (gtin14.size() != 14 || LayOutSymbol(gtin14, style_).empty())
         return false;
     const LabelSheet& sheet = settings_.sheet;
@@ -273,13 +400,14 @@ bool LabelSheetPdf::Add(std::string_view gtin14, std::string& bytes) {
         StartPage(bytes);
     }
     const double x = place.x + (sheet.labelWidth - size_.width) / 2;
-    const double y = place.y + (sheet.labelHeight - size_.height) / 2;
+    const double y = place.y + plan_.symbolTop;
     if (settings_.dpi > 0) {
         const auto dot = [this](double mm) { return std::lround(mm * settings_.dpi / kMmPerInch); };
         DrawInDots(gtin14, dot(x), dot(y));
     } else {
         DrawExact(gtin14, x, y);
     }
+    DrawText(lines, place.x, place.y);
     ++labels_;
     return true;
 }
@@ -289,6 +417,8 @@ std::string LabelSheetPdf::Finish() {
     if (pageObjects_.empty())
         StartPage(bytes);
     EndPage(bytes);
+    if (font_ != 0)
+        bytes += FontObjects();
     std::string kids;
     for (const int page : pageObjects_) kids += std::to_string(page) + " 0 R ";
     bytes += pdf_.Object(pages_, "<< /Type /Pages /Kids [" + kids + "] /Count " +

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "label_sheets.h"
+#include "label_text.h"
 #include "pdf_writer.h"
 #include "symbol_layout.h"
 
@@ -30,6 +33,7 @@ struct LabelSheetSettings {
     int barReductionDots = 0;
     bool bearerBarsOnly = false;  // the top and bottom bearer bars only, as GS1 allows on labels
     int firstLabel = 1;           // the position of the first label on the first sheet, from 1
+    int textLines = 0;            // the text lines' slots on every label, 0 to kMaxTextLines
     std::string title = "ITF-14 labels";
     std::string creator = "Barlab ITF label sheets";
 };
@@ -55,6 +59,15 @@ class LabelSheetPdf {
     // The label of `gtin14` (14 digits, check digit included) after the others: its bytes, if
     // any, appended to `bytes`. False (nothing appended) when it cannot be drawn.
     bool Add(std::string_view gtin14, std::string& bytes);
+    // The same with the label's text lines above its symbol (UTF-8, each one CheckTextLine()
+    // found printable; an empty one leaves its slot empty). Cut() then lists the lines cut.
+    bool Add(std::string_view gtin14, const std::vector<std::string>& lines, std::string& bytes);
+
+    struct CutLine {
+        int line = 0;         // from 1
+        std::string printed;  // the line as printed, with its "…"
+    };
+    const std::vector<CutLine>& Cut() const { return cut_; }
 
     // The rest of the file: the last page, the page tree and the cross-reference table. A run
     // without a label gives one empty sheet.
@@ -68,13 +81,18 @@ class LabelSheetPdf {
     void EndPage(std::string& bytes);
     void DrawExact(std::string_view gtin14, double x, double y);
     void DrawInDots(std::string_view gtin14, long x, long y);
+    void DrawText(const std::vector<std::string>& lines, double x, double y);
+    std::string FontObjects();
 
     LabelSheetSettings settings_;
     SheetSymbolSize size_;
     SymbolStyle style_;  // at the module drawn
     int dotsPerModule_ = 0;
     PdfWriter pdf_;
-    int catalog_ = 0, pages_ = 0, info_ = 0, resources_ = 0;
+    int catalog_ = 0, pages_ = 0, info_ = 0, resources_ = 0, font_ = 0;
+    TextPlan plan_;
+    std::set<std::uint16_t> glyphsUsed_;
+    std::vector<CutLine> cut_;
     std::string content_;  // the page being drawn
     std::vector<int> pageObjects_;
     std::size_t labels_ = 0;
