@@ -7,6 +7,9 @@
   and zxing-cpp as its GTIN-14, in input order from --first-label on; at a printer's dpi every
   narrow bar is the module less the bar width reduction and every narrow space the module plus
   it, in whole dots, and the bearer bars only leave the frame's sides light.
+- --label-text: a line the labels' font cannot print (a character it lacks, one not in composed
+  form) refuses its row at that character; the lines are read in the CSV's encoding; options
+  that cannot go together, a missing column and a label without room are usage errors.
 - Refused rows are reported as itfcode reports refused lines, exit status 1, and the accepted
   ones fill the positions in order, as a table of cases.
 - The file: not written when no label is made (an existing one is left as it was), never
@@ -208,6 +211,75 @@ class PdfSheets(unittest.TestCase):
                                  "".join("itfcode: %s\n" % m for m in messages))
                 self.assertEqual(done.returncode, 1)
                 self.read_labels(pdf, "avery-l7165", 300, 2, labelled)
+
+    def test_label_text_refusals(self):
+        """A text line the labels' font cannot print refuses its row where the character stands;
+        options that cannot go together are usage errors; the rest are labelled."""
+        good, other = gtin14(BODIES[0]), gtin14(BODIES[1])
+        font = ("is not in the labels' font (Latin, Greek, Cyrillic and common symbols)")
+        nfc = ("is not in composed form: save the text in composed form (NFC), a letter and "
+               "its accent as one character")
+        # name, options, standard input, exit status, the messages, the GTIN-14s labelled
+        cases = [
+            ("a character the font lacks, a combining accent, in a quoted field",
+             ["--label-text", "name", "--label-text", "3"],
+             ("gtin,name,qty\n%s,snow \u2603,1\n%s,Caf\u00e9,\"e\u0301 x\"\n%s,Ok,\u20ac 5\n"
+              % (BODIES[0], BODIES[1], BODIES[1])).encode(), 1,
+             ["-:2:20: text line 1 (--label-text 'name'): \"\u2603\" (U+2603) " + font,
+              "-:3:22: text line 2 (--label-text 3): \"\u0301\" (U+0301) " + nfc],
+             [other]),
+            ("the header lacks the column", ["--label-text", "product"],
+             ("gtin,name\n%s,box\n" % BODIES[0]).encode(), 2,
+             ["-:1: the header row has no column 'product' (--label-text)"], None),
+            ("no room for two lines at 6 pt", ["--label-text", "2", "--label-text", "2",
+                                               "--labels", "herma-4457"],
+             ("%s,box\n" % BODIES[0]).encode(), 2,
+             ["--pdf on 'herma-4457': no room for 2 text lines at 6 pt: the label is 48.0 mm "
+              "high and needs 53.2 mm (the symbol 45.0 mm, the lines 5.2 mm, margin and gap "
+              "3.0 mm): take a smaller module, a taller label or fewer lines"], None),
+            ("three lines", ["--label-text", "1", "--label-text", "2", "--label-text", "3"],
+             b"", 2, ["--label-text given more than 2 times: a label holds at most 2 text lines"],
+             None),
+        ]
+        for name, args, stdin, status, messages, labelled in cases:
+            with self.subTest(case=name):
+                pdf = self.dir / "text.pdf"
+                pdf.unlink(missing_ok=True)
+                sheet = [] if "--labels" in args else ["--labels", "avery-l7165"]
+                done = run(["--itf14", "--csv", "--column", "1", *sheet, "--pdf", str(pdf),
+                            "-o", os.devnull, *args], input=stdin)
+                said = done.stderr.decode()
+                if status == 2:
+                    said = said.replace("Try 'itfcode --help'.\n", "")
+                self.assertEqual(said, "".join("itfcode: %s\n" % m for m in messages))
+                self.assertEqual(done.returncode, status)
+                if labelled is None:
+                    self.assertFalse(pdf.exists())
+                else:
+                    self.read_labels(pdf, "avery-l7165", 300, 1, labelled)
+        for args, said in ((["--pdf", "x.pdf", "--labels", "avery-l7165"],
+                            "--label-text takes its lines from the columns of CSV rows: add --csv"),
+                           (["--csv"], "--label-text is for the PDF label sheets: add --pdf FILE")):
+            with self.subTest(without=args[0]):
+                done = run(["--itf14", "--label-text", "2", *args], input=b"")
+                self.assertEqual(done.returncode, 2)
+                self.assertIn("itfcode: %s\n" % said, done.stderr.decode())
+
+    def test_label_text_in_every_input_encoding(self):
+        """The lines are read in the CSV's own encoding: cp1252, UTF-16 and UTF-8 give the same
+        text in the PDF."""
+        text = "Caf\u00e9 cr\u00e8me \u20ac 5"
+        rows = "gtin;name\r\n%s;%s\r\n" % (BODIES[0], text)
+        for encoding in ("utf-8", "cp1252", "utf-16"):
+            with self.subTest(encoding=encoding):
+                pdf = self.dir / ("text-%s.pdf" % encoding)
+                done = run(["--itf14", "--csv", "--label-text", "name", "--labels",
+                            "avery-l7165", "--pdf", str(pdf), "-o", os.devnull],
+                           input=rows.encode(encoding))
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                found = subprocess.run(["pdftotext", str(pdf), "-"], capture_output=True,
+                                       text=True, check=True).stdout
+                self.assertEqual(found.split("\n")[0], text)
 
     def test_the_file(self):
         existing = self.dir / "labels.pdf"
