@@ -431,7 +431,7 @@ class CsvRows {
     CodeWriter& writer_;
     std::size_t column_ = 0;
     std::vector<std::size_t> textColumns_;  // of --label-text, from 0
-    std::size_t width_ = 0;  // fields in the first row
+    std::size_t width_ = 0;                 // fields in the first row
     char delimiter_ = ',';
     std::string scratch_;
     std::string code_;

@@ -562,8 +562,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         } else if (name == "--label-text") {
             if (o.labelText.size() == itf::kMaxTextLines) {
                 return fail("--label-text given more than " + std::to_string(itf::kMaxTextLines) +
-                            " times: a label holds at most " +
-                            std::to_string(itf::kMaxTextLines) + " text lines");
+                            " times: a label holds at most " + std::to_string(itf::kMaxTextLines) +
+                            " text lines");
             }
             Options::TextColumn column;
             if (const auto number = ColumnNumber(value)) {

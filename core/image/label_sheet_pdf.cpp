@@ -326,7 +326,9 @@ std::string LabelSheetPdf::FontObjects() {
     const LabelFont& font = LabelFont::Get();
     const std::string name = SubsetTag(glyphsUsed_) + "+LabelTextSans";
     const double k = 1000.0 / font.UnitsPerEm();
-    const auto scaled = [k](int v) { return std::to_string(static_cast<long>(std::floor(v * k + 0.5))); };
+    const auto scaled = [k](int v) {
+        return std::to_string(static_cast<long>(std::floor(v * k + 0.5)));
+    };
     const int file = pdf_.Reserve(), descriptor = pdf_.Reserve(), cidFont = pdf_.Reserve(),
               unicode = pdf_.Reserve();
     std::string bytes;

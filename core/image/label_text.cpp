@@ -42,7 +42,8 @@ std::uint32_t Checksum(std::string_view b, std::size_t offset, std::size_t lengt
     for (std::size_t i = 0; i < length; i += 4) {
         std::uint32_t word = 0;
         for (std::size_t k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < length ? static_cast<unsigned char>(b[offset + i + k]) : 0);
+            word =
+                (word << 8) | (i + k < length ? static_cast<unsigned char>(b[offset + i + k]) : 0);
         sum += word;
     }
     return sum;
@@ -80,12 +81,12 @@ bool IsSpace(char32_t c) {
            c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-// Characters that NFC changes: combining marks (which may compose with the character before)
-// and the singletons of the scripts the font covers, which NFC replaces by another character.
+// Characters that NFC changes where the font could print the result: the combining accents
+// (which compose with the letter before; the font holds none of its own) and the singletons NFC
+// replaces by a character the font holds (Greek ano teleia, the ohm, kelvin and angstrom signs...).
 bool NotComposed(char32_t c) {
     return (c >= 0x0300 && c <= 0x036F) || c == 0x0374 || c == 0x037E || c == 0x0387 ||
-           (c >= 0x1F71 && c <= 0x1FFD) || c == 0x2000 || c == 0x2001 || c == 0x2126 ||
-           c == 0x212A || c == 0x212B;
+           c == 0x2000 || c == 0x2001 || c == 0x2126 || c == 0x212A || c == 0x212B;
 }
 
 std::string CodePoint(char32_t c) {
@@ -337,11 +338,11 @@ std::optional<TextLineProblem> CheckTextLine(std::string_view utf8) {
             return TextLineProblem{k, at, "a byte that is no UTF-8"};
         const std::string_view shown = utf8.substr(at, length);
         if (NotComposed(c)) {
-            return TextLineProblem{
-                k, at,
-                CharacterName(shown, c) + " is not in composed form: save the text in "
-                                          "composed form (NFC), a letter and its accent as one "
-                                          "character"};
+            return TextLineProblem{k, at,
+                                   CharacterName(shown, c) +
+                                       " is not in composed form: save the text in "
+                                       "composed form (NFC), a letter and its accent as one "
+                                       "character"};
         }
         if (font.GlyphOf(c) == 0) {
             return TextLineProblem{k, at,
