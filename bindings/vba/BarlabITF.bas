@@ -57,7 +57,9 @@ Public Function GTIN14(ByVal Gtin As Variant, Optional ByVal Indicator As Varian
     Dim reason As String, text As String, digits14 As String, column As Long
     If IsMissing(Indicator) Then Indicator = Empty
     reason = TextOf(CellValue(Gtin), True, text)
-    If reason = "" And text <> "" Then reason = MakeGtin14(text, CellValue(Indicator), digits14, column)
+    If reason = "" And text <> "" Then
+        reason = MakeGtin14(text, CellValue(Indicator), digits14, column, VarType(CellValue(Gtin)) <> vbString)
+    End If
     If reason = "" And text <> "" Then GTIN14 = digits14 Else GTIN14 = Refused()
 End Function
 
@@ -88,7 +90,7 @@ Public Function ITFError(ByVal Value As Variant, Optional ByVal Mode As Variant,
         If reason = "" And text = "" Then
             reason = "no digits"
         ElseIf reason = "" And m = "gtin14" Then
-            reason = MakeGtin14(text, level, digits14, column)
+            reason = MakeGtin14(text, level, digits14, column, VarType(given) <> vbString)
         ElseIf reason = "" Then
             reason = NonDigit(text, column)
         End If
@@ -114,7 +116,7 @@ Private Function Encode(ByVal value As Variant, ByVal mode As String, ByVal indi
         Exit Function
     End If
     If mode = "gtin" Then
-        reason = MakeGtin14(text, indicator, digits14, column)
+        reason = MakeGtin14(text, indicator, digits14, column, VarType(value) <> vbString)
         If reason = "" Then code = CodeString(digits14)
         Encode = reason
         Exit Function
@@ -149,8 +151,10 @@ Private Function Encode(ByVal value As Variant, ByVal mode As String, ByVal indi
 End Function
 
 ' The GTIN-14 of a GTIN-8, -12, -13 or -14 with its check digit, as itfcode --gtin makes it.
+' `fromNumber`: the digits are a number cell's, which has lost any zeros the GTIN began with.
 Private Function MakeGtin14(ByVal gtin As String, ByVal indicator As Variant, _
-                            ByRef digits14 As String, ByRef column As Long) As String
+                            ByRef digits14 As String, ByRef column As Long, _
+                            Optional ByVal fromNumber As Boolean) As String
     Dim reason As String, count As Long, expected As String, given As String, level As Long
     reason = NonDigit(gtin, column)
     If reason <> "" Then
@@ -161,6 +165,11 @@ Private Function MakeGtin14(ByVal gtin As String, ByVal indicator As Variant, _
     column = 0
     If count <> 8 And count <> 12 And count <> 13 And count <> 14 Then
         MakeGtin14 = DigitCount(count) & ": a GTIN has 8, 12, 13 or 14 digits, its check digit included"
+        ' A GTIN-12 of a UPC-A begins with 0 most often, which a number cell drops.
+        If fromNumber And count < GTIN14_DIGITS Then
+            MakeGtin14 = MakeGtin14 & " (a number, whose leading zeros a cell drops: type the " & _
+                         "digits as text)"
+        End If
         Exit Function
     End If
     level = -1

@@ -124,6 +124,8 @@ class InstalledPackage(unittest.TestCase):
                  (barlab_itf.gtin14, ("10012345678902", 1), 0,
                   "a GTIN-14 has its own indicator digit: an indicator is only for a GTIN-8, "
                   "GTIN-12 or GTIN-13"),
+                 (barlab_itf.gtin14, ("4006381333931", "1"), 0,
+                  "the indicator is an int 0-8 (the packaging level), not the str '1'"),
                  (barlab_itf.check_digit, ("",), 0, "no digits"),
                  (barlab_itf.elements, ("123",), 0,
                   "3 digits, an odd number: ITF takes pairs (--check adds a digit)"),

@@ -218,6 +218,10 @@ def main(argv):
             if gtin and text.isdigit() and text.isascii() and text[0] != "0" and len(text) <= 15 \
                     and rng.random() < 0.2:
                 value = "N:%d" % int(text)
+                # A number's digits may have lost zeros in front: a wrong count says so.
+                if first is None and second.endswith("its check digit included") and len(text) < 14:
+                    expected = (None, second + " (a number, whose leading zeros a cell drops: type "
+                                               "the digits as text)")
             cases.append((function, value, field, expected, text))
     texts = [random_text(rng, False) for _ in range(per_group)]
     padded = [t if len(t) % 2 else "0" + t for t in texts]
@@ -241,6 +245,15 @@ def main(argv):
               ("GTIN14", "S:4006381333931", "S:x",
                (None, "the indicator takes one digit 0-8, the packaging level; got 'x'"), ""),
               ("GTIN14", "N:614141000036", "", ("00614141000036", ""), ""),
+              # A UPC-A's GTIN-12 in a number cell, its first 0 dropped: refused, saying why.
+              ("ITF14Code", "N:36000291452", "",
+               (None, "11 digits: a GTIN has 8, 12, 13 or 14 digits, its check digit included (a "
+                      "number, whose leading zeros a cell drops: type the digits as text)"), ""),
+              ("GTIN14", "N:3600029145", "S:1",
+               (None, "10 digits: a GTIN has 8, 12, 13 or 14 digits, its check digit included (a "
+                      "number, whose leading zeros a cell drops: type the digits as text)"), ""),
+              ("GTIN14", "S:36000291452", "",
+               (None, "11 digits: a GTIN has 8, 12, 13 or 14 digits, its check digit included"), ""),
               ("ITF", "", "", ("", ""), ""),
               ("ITF14Code", "N:4006381333931.5", "",
                (None, "a number that is not a whole number of up to 15 digits: type the digits "

@@ -142,7 +142,9 @@ def _indicator(indicator):
     if indicator is None:
         return -1
     if isinstance(indicator, bool) or not isinstance(indicator, int):
-        raise BarcodeError("the indicator is a digit 0-8, not %r" % (indicator,), 0, _BAD_ARGUMENT)
+        # A digit given as text is the likely slip: name the type, or '1' reads as a digit 0-8.
+        raise BarcodeError("the indicator is an int 0-8 (the packaging level), not the %s %r"
+                           % (type(indicator).__name__, indicator), 0, _BAD_ARGUMENT)
     return indicator
 
 
