@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("more codes than arguments");
     if (o.inputPath && !o.codes.empty())
         Fail("--input and codes both taken");
-    if (!o.svgPath && !o.pngPath && !o.zplPath && (o.bearer || o.text))
-        Fail("an image style without --svg, --png or --zpl");
+    if (!o.svgPath && !o.pngPath && !o.zplPath && !o.pdfPath && (o.bearer || o.text))
+        Fail("an image style without an image");
     if (!o.csv && (o.header || o.columnNumber != 0 || !o.columnName.empty() || o.delimiter != '\0'))
         Fail("a CSV option without --csv");
     if (o.csv && (o.columnNumber == 0) == o.columnName.empty())
