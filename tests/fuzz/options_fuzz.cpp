@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("--input and codes both taken");
     if (!o.svgPath && !o.pngPath && !o.zplPath && !o.pdfPath && (o.bearer || o.text))
         Fail("an image style without an image");
+    if (!o.labelText.empty() && (!o.csv || !o.pdfPath))
+        Fail("--label-text without --csv and --pdf");
+    if (o.labelText.size() > itf::kMaxTextLines)
+        Fail("more text lines than a label holds");
     if (!o.csv && (o.header || o.columnNumber != 0 || !o.columnName.empty() || o.delimiter != '\0'))
         Fail("a CSV option without --csv");
     if (o.csv && (o.columnNumber == 0) == o.columnName.empty())
