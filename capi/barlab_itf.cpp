@@ -25,6 +25,7 @@
 #include "output_encoding.h"
 #include "png_image.h"
 #include "svg_image.h"
+#include "utf8.h"
 #include "version.h"
 #include "zpl.h"
 
@@ -105,24 +106,6 @@ std::optional<std::basic_string_view<Unit>> TextOf(Context& c, const Unit* text,
     return std::basic_string_view<Unit>(text, units);
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // A UTF-16 text as UTF-8 in `c.utf8`, a lone surrogate as U+FFFD (as itfcode reads UTF-16).
 // Every unit before a character that is no digit is a digit, so columns stay the same.
 std::optional<std::string_view> Utf8Of(Context& c, const barlab_itf_wchar* text, int length) {
@@ -135,12 +118,12 @@ std::optional<std::string_view> Utf8Of(Context& c, const barlab_itf_wchar* text,
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < wide->size()) {
             const char32_t low = static_cast<char16_t>((*wide)[i + 1]);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(c.utf8, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                itf::AppendUtf8(c.utf8, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        AppendUtf8(c.utf8, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+        itf::AppendUtf8(c.utf8, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
     }
     return std::string_view(c.utf8);
 }

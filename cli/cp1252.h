@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "utf8.h"
+
 namespace itfcode {
 
 // The character of a cp1252 byte.
@@ -15,8 +17,7 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 // The cp1252 byte of a character, or -1 when cp1252 has none.
 int UnicodeToCp1252(char32_t c);
 
-// Appends the UTF-8 of `c` to `out`.
-void AppendUtf8(std::string& out, char32_t c);
+using itf::AppendUtf8;
 
 // The UTF-8 sequence that begins at `text[at]`: its character and length, or length 0 when
 // the bytes there are no valid UTF-8 (a lone continuation byte, an overlong form, a surrogate,
