@@ -19,13 +19,7 @@ int UnicodeToCp1252(char32_t c);
 
 using itf::AppendUtf8;
 
-// The UTF-8 sequence that begins at `text[at]`: its character and length, or length 0 when
-// the bytes there are no valid UTF-8 (a lone continuation byte, an overlong form, a surrogate,
-// beyond U+10FFFF, or cut short by the end of `text`).
-struct Utf8Char {
-    char32_t c = 0;
-    std::size_t length = 0;
-};
-Utf8Char DecodeUtf8(std::string_view text, std::size_t at);
+using itf::DecodeUtf8;
+using itf::Utf8Char;
 
 }  // namespace itfcode

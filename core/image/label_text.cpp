@@ -51,31 +51,6 @@ std::uint32_t Checksum(std::string_view b, std::size_t offset, std::size_t lengt
     return sum;
 }
 
-// One character of UTF-8 at `at`, its length in `length` (0 for bytes that are no UTF-8).
-char32_t NextChar(std::string_view s, std::size_t at, std::size_t& length) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
-    const unsigned c = b(0);
-    length = 0;
-    if (c < 0x80) {
-        length = 1;
-        return c;
-    }
-    const std::size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (n == 0 || at + n > s.size() || (n == 4 && c >= 0xF5))
-        return 0;
-    char32_t value = c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((b(k) & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (b(k) & 0x3F);
-    }
-    const char32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    length = n;
-    return value;
-}
-
 // The characters that JavaScript's \s matches, which the cut drops at the end of a line.
 bool IsSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
@@ -316,8 +291,7 @@ std::optional<TextLineProblem> CheckTextLine(std::string_view utf8) {
     std::size_t k = 0;
     for (std::size_t at = 0; at < utf8.size();) {
         ++k;
-        std::size_t length = 0;
-        const char32_t c = NextChar(utf8, at, length);
+        const auto [c, length] = DecodeUtf8(utf8, at);
         if (length == 0)
             return TextLineProblem{k, at, "a byte that is no UTF-8"};
         const std::string_view shown = utf8.substr(at, length);
@@ -378,10 +352,9 @@ FittedLine FitLine(std::string_view utf8, const TextPlan& plan) {
     };
     std::vector<Char> chars;
     for (std::size_t at = 0; at < utf8.size();) {
-        std::size_t length = 0;
-        const char32_t c = NextChar(utf8, at, length);
-        if (length == 0)
-            length = 1;  // CheckTextLine refuses it first
+        const Utf8Char decoded = DecodeUtf8(utf8, at);
+        const char32_t c = decoded.c;
+        const std::size_t length = decoded.length == 0 ? 1 : decoded.length;  // refused before
         chars.push_back({font.GlyphOf(c), at, length, c});
         at += length;
     }

@@ -3,44 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "utf8.h"
+
 namespace itfcode {
 namespace {
-
-// Decodes one UTF-8 sequence at the start of `s`: returns its length and sets `codePoint`, or
-// returns 0 when the bytes are not well-formed UTF-8 (overlong forms, surrogates, past U+10FFFF).
-std::size_t DecodeUtf8(std::string_view s, char32_t& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t lowest = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu, lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu, lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u, lowest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = (value << 6) | (byte(i) & 0x3Fu);
-    }
-    if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 0;
-    }
-    codePoint = value;
-    return length;
-}
 
 std::string CodePointName(char32_t codePoint) {
     char name[16];
@@ -97,8 +63,9 @@ std::string NotADigitReason(std::string_view text, std::size_t position) {
 
 std::string DescribeCharacter(std::string_view text, std::size_t position) {
     const std::string_view rest = text.substr(position);
-    char32_t codePoint = 0;
-    const std::size_t length = rest.empty() ? 0 : DecodeUtf8(rest, codePoint);
+    const itf::Utf8Char decoded = rest.empty() ? itf::Utf8Char{} : itf::DecodeUtf8(rest, 0);
+    const char32_t codePoint = decoded.c;
+    const std::size_t length = decoded.length;
     if (length == 0) {
         char name[32];
         std::snprintf(name, sizeof name, "byte 0x%02X (not UTF-8)",
