@@ -27,12 +27,10 @@ std::optional<std::string> InputFile::Open(const std::string& path) {
 
 std::ptrdiff_t InputFile::Read(char* buffer, std::size_t size) {
     errno = 0;
-    const std::size_t n = std::fread(buffer, 1, size, stream_);
-    if (n == 0 && std::ferror(stream_)) {
+    const std::ptrdiff_t n = platform::ReadSome(stream_, buffer, size);
+    if (n < 0)
         error_ = platform::LastErrorText();
-        return -1;
-    }
-    return static_cast<std::ptrdiff_t>(n);
+    return n;
 }
 
 }  // namespace itfcode

@@ -1,6 +1,7 @@
 // What differs between Windows and POSIX: file names, the console, binary streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -147,5 +148,10 @@ bool WriteToConsole(std::FILE* stream, std::string_view utf8);
 
 // True when the stream is a terminal or console, where a person types and waits for each line.
 bool IsInteractive(std::FILE* stream);
+
+// Reads what the stream has, up to `size` bytes, waiting only when it has nothing: a pipe's
+// lines are encoded as they come, not when a whole block is there. 0 at the end, -1 on an error
+// (errno says why). The stream is read only through this, never through its stdio buffer.
+std::ptrdiff_t ReadSome(std::FILE* stream, char* buffer, std::size_t size);
 
 }  // namespace itfcode::platform

@@ -296,4 +296,13 @@ bool WriteToConsole(std::FILE*, std::string_view) { return false; }
 
 bool IsInteractive(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
 
+std::ptrdiff_t ReadSome(std::FILE* stream, char* buffer, std::size_t size) {
+    const std::size_t most = std::min<std::size_t>(size, SSIZE_MAX);
+    for (;;) {
+        const ssize_t n = ::read(::fileno(stream), buffer, most);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 }  // namespace itfcode::platform

@@ -404,4 +404,9 @@ bool WriteToConsole(std::FILE* stream, std::string_view utf8) {
 
 bool IsInteractive(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
+std::ptrdiff_t ReadSome(std::FILE* stream, char* buffer, std::size_t size) {
+    const unsigned most = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+    return _read(_fileno(stream), buffer, most);
+}
+
 }  // namespace itfcode::platform

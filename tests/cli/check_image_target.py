@@ -372,14 +372,15 @@ def check_link_placed_during_the_run(runner, work):
     with open(victim, "wb") as f:
         f.write(VICTIM)
     run = PipedRun(runner, work, ["--png", "d/"])
-    # Once the run has made its folder ready: its lock is there (or, for a run without one,
-    # some time after the folder).
-    if not wait_for(lambda: os.path.exists(os.path.join(work, "d", ".itfcode-png.lock")), 10):
-        wait_for(lambda: os.path.isdir(os.path.join(work, "d")))
-        time.sleep(0.5)
-    os.symlink("../victim", os.path.join(work, "d", "000002.png"))
-    run.send(b"12\n34\n56\n")
+    # The first image proves that the run has checked its folder: the link comes after that,
+    # however slowly the run started (a sanitized build takes its time between lock and scan).
+    run.send(b"12\n")
+    first = os.path.join(work, "d", "000001.png")
     problems = []
+    if not wait_for(lambda: os.path.exists(first), 30):
+        problems.append("no first image while the run reads")
+    os.symlink("../victim", os.path.join(work, "d", "000002.png"))
+    run.send(b"34\n56\n")
     out, err, status = run.finish()
     if out != "É-Ê\nÉCÊ\nÉYÊ\n".encode():
         problems.append("stdout %r" % out)
