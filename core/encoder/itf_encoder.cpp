@@ -200,6 +200,114 @@ struct Ending {
     }
 };
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// Lines of up to 16 digits, as GTINs are, in one SSE2 register (on x86-64, which always has it):
+// the digits checked, summed and paired at once, and the pairs written through the charset's table
+// as EncodeText writes them, with no branch on which take two bytes. The register holds the 16
+// bytes that end with the text's last digit, so that the digits of the code string lie at its end
+// whatever the width; the bytes before the text are cleared, which also gives a GTIN the zeros in
+// front of its GTIN-14. (Two registers for up to 32 digits were slower on lines of mixed widths:
+// the branches on the width cost more than the general path's.)
+inline constexpr std::size_t kShortTextDigits = 16;
+
+// The load at kLastBytes + n has 0xFF in its last n bytes (n from 0 to 16), 0 before.
+alignas(16) constexpr unsigned char kLastBytes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The digit values of the last `count` (0..16) of the 16 bytes at `bytes`, zeros before them;
+// false when one is no digit.
+[[gnu::always_inline]] inline bool LastDigits(const unsigned char* bytes, std::size_t count,
+                                              __m128i& digits) {
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastBytes + count));
+    digits = _mm_and_si128(
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), _mm_set1_epi8('0')),
+        text);
+    // A digit's value is at most 9: min(d, 9) is d.
+    const __m128i nine = _mm_set1_epi8(9);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, nine), digits)) == 0xFFFF;
+}
+
+// Writes lanes 8 - count .. 7 (count 1..8) of eight pair values through the table.
+[[gnu::always_inline]] inline char* PutLastLanes(char* end, const CodeCharacter* pairs,
+                                                 __m128i values, std::size_t count) {
+    const auto low = static_cast<Block>(_mm_cvtsi128_si64(values));
+    const auto high = static_cast<Block>(_mm_cvtsi128_si64(_mm_srli_si128(values, 8)));
+    if (count > 4) {
+        end = PutPairs(end, pairs, low >> (16 * (8 - count)), count - 4);
+    }
+    return count >= 4 ? PutPairs(end, pairs, high, 4)
+                      : PutPairs(end, pairs, high >> (16 * (4 - count)), count);
+}
+
+// The text of `width` digits that ends at `textEnd` (the 16 bytes before it readable) by `rule`,
+// as EncodeByRule writes it: where the stop code goes, or null when refused or not for this path
+// (more than 16 digits, or kStop), which the general path then takes and says why.
+[[gnu::always_inline]] inline char* EncodeShortText(const unsigned char* textEnd, std::size_t width,
+                                                    WidthRule rule, const CodeCharacter* pairs,
+                                                    CodeCharacter start, char* out) noexcept {
+    // The digits of the code string, check digit included, and whether one is appended or
+    // verified.
+    std::size_t count = width;
+    bool append = false;
+    bool verify = false;
+    switch (rule) {
+        case WidthRule::kAsGiven:
+            break;
+        case WidthRule::kAppend:
+            append = true;
+            ++count;
+            break;
+        case WidthRule::kVerify:
+            verify = true;
+            break;
+        case WidthRule::kGtin14:
+            if (width < 8 || width > 14) {
+                return nullptr;
+            }
+            verify = true;
+            count = 14;
+            break;
+        case WidthRule::kStop:
+            return nullptr;
+    }
+    if (width == 0 || count > kShortTextDigits || count % 2 != 0) {
+        return nullptr;
+    }
+    __m128i digits;
+    if (!LastDigits(textEnd - 16, width, digits)) {
+        return nullptr;
+    }
+    // An appended check digit comes last: the digits one byte down, the last byte 0 for now.
+    if (append) {
+        digits = _mm_srli_si128(digits, 1);
+    }
+    // Each 16-bit lane a pair, its first digit in the low byte. The rightmost digit weighs 1, so
+    // the first digits of the pairs weigh 3: the sum is 3 * first + second over the lanes.
+    const __m128i first = _mm_and_si128(digits, _mm_set1_epi16(0x00FF));
+    __m128i values =
+        _mm_add_epi16(_mm_mullo_epi16(first, _mm_set1_epi16(10)), _mm_srli_epi16(digits, 8));
+    if (append || verify) {
+        const __m128i weighted =
+            _mm_sad_epu8(_mm_add_epi8(digits, _mm_add_epi8(first, first)), _mm_setzero_si128());
+        const auto sum = static_cast<unsigned>(
+            _mm_cvtsi128_si32(_mm_add_epi32(weighted, _mm_srli_si128(weighted, 8))));
+        // At most 16 * 27: x / 10 is x * 205 >> 11 below 1029. A multiplication, not the
+        // division the compiler makes of `% 10` where it deems the code cold, as it does here.
+        const unsigned remainder = sum - 10 * ((sum * 205) >> 11);
+        if (verify && remainder != 0) {
+            return nullptr;
+        }
+        if (append) {
+            const unsigned check = remainder == 0 ? 0 : 10 - remainder;
+            values = _mm_add_epi16(values,
+                                   _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(check)), 14));
+        }
+    }
+    return PutLastLanes(Put(out, start), pairs, values, count / 2);
+}
+#endif
+
 // A run of texts of `width` digits (a constant, or 0 for `width` as given).
 template <RunCheck kCheck, std::size_t kWidth>
 RunResult EncodeRunOf(const unsigned char* text, std::size_t width, std::size_t step,
@@ -391,7 +499,17 @@ LinesResult EncodeLines(const char* lines, std::size_t size, const WidthRules& r
         if (width > kMaxRunWidth) {
             break;
         }
-        char* const stopAt = EncodeLineText(text, width, rules[width], pairs, start, at);
+        char* stopAt = nullptr;
+#if defined(__SSE2__) && defined(__x86_64__)
+        // The 16 bytes before the text's end are the block's from the first such texts on.
+        if (width <= kShortTextDigits &&
+            static_cast<std::size_t>(text - begin) + width >= kShortTextDigits) {
+            stopAt = EncodeShortText(text + width, width, rules[width], pairs, start, at);
+        }
+#endif
+        if (stopAt == nullptr) {
+            stopAt = EncodeLineText(text, width, rules[width], pairs, start, at);
+        }
         if (stopAt == nullptr) {
             break;
         }

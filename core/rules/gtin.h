@@ -50,7 +50,10 @@ inline bool LooksLikeGtin13At(const char* digits) {
         std::memcpy(&high, digits + 5, 8);
         const std::uint64_t both = low + (high >> 24) - kOnes * '0' - (kOnes >> 24) * '0';
         const std::uint64_t weighted = both + 2 * (both & kOdd);
-        return static_cast<unsigned>((weighted * kOnes) >> 56) % 10 == 0;
+        // A multiple of 10 by a multiplication (x / 10 is x * 205 >> 11 below 1029): the
+        // compiler divides for real where it deems the code cold, as it does this loop.
+        const auto sum = static_cast<unsigned>((weighted * kOnes) >> 56);
+        return sum == 10 * ((sum * 205) >> 11);
     } else {
         unsigned sum = 0;
         for (int i = 0; i < 13; ++i)

@@ -484,4 +484,60 @@ TEST(EncodeLines, GivesEachLinesCodeStringByTheRuleOfItsWidth) {
     }
 }
 
+// Lines of up to 16 digits after others (so that the bytes before them are in the block, which
+// the SSE2 path reads): every width, every rule, and a bad byte at every place of the text: the
+// bytes around the digits ('/', ':'), bytes over 0x7F (one is '0' + 0x80), a NUL, a space. Each
+// line must get what the one-text path gives it (EncodeByWidth), through charsets of one and two
+// bytes a character, and every pair value at the check digit's place.
+TEST(EncodeLines, ShortLinesAfterOthersGetWhatTheOneTextPathGives) {
+    const itf::CodeCharset wide = itf::MakeCodeCharset([](unsigned code) {
+        return itf::CodeCharacter{{static_cast<char>(code), '*'}, 2};
+    });
+    using itf::WidthRule;
+    std::mt19937 rng(2612);
+    const std::string before = "12345678901234567890\n";
+    for (const itf::CodeCharset* charset : {&itf::kCodeBytes, &wide}) {
+        for (const WidthRule rule :
+             {WidthRule::kAsGiven, WidthRule::kAppend, WidthRule::kVerify, WidthRule::kGtin14}) {
+            itf::WidthRules rules{};
+            rules.fill(rule);
+            rules[20] = WidthRule::kAsGiven;  // the line before
+            for (std::size_t width = 1; width <= 17; ++width) {
+                for (int round = 0; round < 40; ++round) {
+                    std::string text = RandomDigits(rng, width);
+                    if (width > 1 && round % 2 == 0)
+                        text.back() = ReferenceCheckDigit(text.substr(0, width - 1))[0];
+                    if (round >= 20)
+                        text[rng() % width] = "/: \0\x80\xB0\xFF"[round % 7];
+                    char expected[2 * itf::CodeLength(18) + 8];
+                    const std::size_t length =
+                        itf::EncodeByWidth(text, rules, *charset, expected, nullptr);
+                    const std::string lines = before + text + (round % 3 == 0 ? "\r\n" : "\n");
+                    std::string out(4 * lines.size() + 2 * itf::CodeLength(66) + 8, '#');
+                    const itf::LinesResult result =
+                        itf::EncodeLines(lines.data(), lines.size(), rules, *charset,
+                                         (*charset)['\n'], out.data(), out.size());
+                    const std::string where = "width " + std::to_string(width) + " rule " +
+                                              std::to_string(static_cast<int>(rule)) + ": " + text;
+                    ASSERT_GE(result.lines, 1u) << where;
+                    char line[2 * itf::CodeLength(22)];
+                    const std::size_t first =
+                        itf::EncodeByWidth(before.substr(0, 20), rules, *charset, line, nullptr) +
+                        (*charset)['\n'].length;
+                    if (length == 0) {
+                        EXPECT_EQ(result.lines, 1u) << where;
+                        continue;
+                    }
+                    const itf::CodeCharacter lineEnd = (*charset)['\n'];
+                    EXPECT_EQ(result.lines, 2u) << where;
+                    EXPECT_EQ(
+                        out.substr(first, result.bytesWritten - first),
+                        std::string(expected, length) + std::string(lineEnd.bytes, lineEnd.length))
+                        << where;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 // digit, and the result is held to the rules of the code string: framing, the two ranges of pair
 // codes, when the text is refused, what happens to the caller's working copy, and that the pair
 // codes decode back to the digits. The check digit is computed here independently of the encoder.
-// The same input, cut into texts of one width, must give the same code strings through EncodeRun.
+// The same input, cut into texts of one width, must give the same code strings through EncodeRun,
+// and as lines of mixed widths through EncodeLines, in charsets of one and two bytes a character.
 #include "itf_encoder.h"
 
 #include <cstddef>
@@ -189,6 +190,24 @@ void CheckLines(const std::string& input) {
         out.compare(0, run.bytesWritten, expected) != 0 ||
         (encoded > 0 && lines[run.bytesRead - 1] != '\n')) {
         Fail("lines of mixed widths differ from the lines encoded one by one", input, false);
+    }
+    // The same through a charset of two bytes a character: each byte of the code bytes widened.
+    static constexpr itf::CodeCharset kWide = itf::MakeCodeCharset([](unsigned code) {
+        return itf::CodeCharacter{{static_cast<char>(code), '*'}, 2};
+    });
+    std::string wideExpected;
+    for (std::size_t k = 0; k < run.bytesWritten; ++k) {
+        wideExpected += out[k];
+        wideExpected += '*';
+    }
+    std::string wideOut(2 * out.size(), '\0');
+    const itf::LinesResult wide = itf::EncodeLines(lines.data(), lines.size(), rules, kWide,
+                                                   kWide['\n'], wideOut.data(), wideOut.size());
+    if (wide.lines != run.lines || wide.bytesRead != run.bytesRead ||
+        wideOut.compare(0, wide.bytesWritten, wideExpected) != 0 ||
+        wide.bytesWritten != wideExpected.size()) {
+        Fail("lines of mixed widths differ through a charset of two bytes a character", input,
+             false);
     }
 }
 
