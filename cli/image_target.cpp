@@ -298,7 +298,7 @@ std::optional<std::string> ImageTarget::PrepareFile() {
     switch (platform::EntryAt(path_)) {
         case platform::Entry::kLink:
             return option_ + " " + Quoted(path_) +
-                   " is a symbolic link: no image is written through a link; name the file "
+                   " is a symbolic link: nothing is written through a link; name the file "
                    "itself";
         case platform::Entry::kOther:
             return option_ + " " + Quoted(path_) +

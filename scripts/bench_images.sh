@@ -78,12 +78,57 @@ eval "$zint_cmd" > /dev/null
 echo "(zint's 600 dpi image: $(describe zout/000001.png))"
 
 echo "== 100,000 ITF-14 SVGs with clear text, one file each, beside zint (3 rounds, medians)"
+# The floor under each program: the same number of files of its first SVG's bytes, made with its
+# system calls and nothing else (itfcode: a file without a name, written, then named; zint: a
+# file opened by its name, written, closed). Most of an SVG's time is the kernel's, so this shows
+# how fast either could be on this file system.
+cat > floor.c <<'C'
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+int main(int argc, char** argv) {  /* floor unnamed|named FOLDER COUNT SAMPLE */
+    static char bytes[1 << 20];
+    FILE* sample = fopen(argv[4], "rb");
+    size_t size = fread(bytes, 1, sizeof bytes, sample);
+    int unnamed = strcmp(argv[1], "unnamed") == 0, count = atoi(argv[3]);
+    mkdir(argv[2], 0755);
+    int folder = open(argv[2], O_RDONLY | O_DIRECTORY);
+    for (int i = 1; i <= count; ++i) {
+        char name[32], self[64];
+        snprintf(name, sizeof name, "%06d.svg", i);
+        int fd = unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY, 0644)
+                         : openat(folder, name, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, 0644);
+        if (fd < 0 || write(fd, bytes, size) != (ssize_t)size)
+            return 1;
+        if (unnamed) {
+            snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+            if (linkat(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW) != 0)
+                return 1;
+        }
+        if (close(fd) != 0)
+            return 1;
+    }
+    return 0;
+}
+C
+cc -O2 -o floor floor.c
+rm -rf out zout && mkdir zout
+head -n 1 gtin13-1e5.txt > first.txt
+"$itfcode" --itf14 --input first.txt --svg out/ > /dev/null 2>&1
+zint -b 89 --batch --filetype=SVG -o 'zout/~~~~~~.svg' -i first.txt > /dev/null
+cp out/000001.svg sample.svg && cp zout/000001.svg zsample.svg
 svg_commands=(itfcode "'$itfcode' --itf14 --input gtin13-1e5.txt --svg out/ > /dev/null 2>&1"
-              zint "zint -b 89 --batch --filetype=SVG -o 'zout/~~~~~~.svg' -i gtin13-1e5.txt > /dev/null")
+              zint "zint -b 89 --batch --filetype=SVG -o 'zout/~~~~~~.svg' -i gtin13-1e5.txt > /dev/null"
+              floor "./floor unnamed out 100000 sample.svg"
+              zfloor "./floor named zout 100000 zsample.svg")
 if [ -n "${ITFCODE_BEFORE:-}" ]; then
     svg_commands+=(before "'$ITFCODE_BEFORE' --itf14 --input gtin13-1e5.txt --svg out/ > /dev/null 2>&1")
 fi
-read -r ours theirs < <(python3 - 3 "${svg_commands[@]}" <<'PY'
+read -r ours theirs floor zfloor < <(python3 - 3 "${svg_commands[@]}" <<'PY'
 import os, resource, shutil, statistics, subprocess, sys, time
 rounds, pairs = int(sys.argv[1]), list(zip(sys.argv[2::2], sys.argv[3::2]))
 wall = {name: [] for name, _ in pairs}
@@ -103,11 +148,13 @@ for name, _ in pairs:
     print("%-8s %.2f s (user %.2f s, system %.2f s)" % (
         name, statistics.median(wall[name]), statistics.median(c[0] for c in cpu[name]),
         statistics.median(c[1] for c in cpu[name])), file=sys.stderr)
-print("%.4f %.4f" % (statistics.median(wall["itfcode"]), statistics.median(wall["zint"])))
+print("%.4f %.4f %.4f %.4f" % tuple(statistics.median(wall[name])
+                                    for name in ("itfcode", "zint", "floor", "zfloor")))
 PY
 )
 mem=$(footprint "$itfcode" --itf14 --input gtin13-1e5.txt --svg out/)
 echo "itfcode ${ours} s ($(describe out/000001.svg) each), zint ${theirs} s: zint takes $(ratio "$theirs" "$ours")x itfcode's time; itfcode: $mem"
+echo "the system calls alone: ${floor} s for itfcode's files ($(describe sample.svg) each), ${zfloor} s for zint's ($(describe zsample.svg)); zint over itfcode's floor: $(ratio "$theirs" "$floor")x, the most itfcode could be faster on this file system"
 
 echo "== instructions an image, itfcode and zint (callgrind, 100 images, the programs' start included)"
 count() {  # instructions of a command, over 100

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "itf14_gs1.h"
+#include "message_number.h"
 #include "print_grid.h"
 
 namespace itfcode {
@@ -12,22 +13,9 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 
-// A length in mm for a message: up to four decimals, no trailing zeros.
-std::string Mm(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string s = text;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.')
-        s.pop_back();
-    return s + " mm";
-}
+std::string Mm(double value) { return itf::MessageNumber(value) + " mm"; }
 
-// A number as given, without the unit.
-std::string Value(double value) {
-    std::string s = Mm(value);
-    return s.substr(0, s.size() - 3);
-}
+std::string Value(double value) { return itf::MessageNumber(value); }
 
 std::string Dots(long dots) { return std::to_string(dots) + (dots == 1 ? " dot" : " dots"); }
 

@@ -8,6 +8,7 @@
 
 #include "digit_outline.h"
 #include "itf14_gs1.h"
+#include "message_number.h"
 #include "print_grid.h"
 
 namespace itf {
@@ -27,16 +28,7 @@ std::string Mm(double value) {
     return s;
 }
 
-// A number as given, up to four decimals.
-std::string Value(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string s = text;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.')
-        s.pop_back();
-    return s;
-}
+std::string Value(double value) { return MessageNumber(value); }
 
 SymbolStyle StyleAt(double moduleMm, bool bearerBarsOnly) {
     SymbolStyle style = Itf14Style(moduleMm);

@@ -57,10 +57,19 @@ class Program:
 
     def check(self, args, cwd):
         """The JSON of itfcode check, its exit status and the failed rules."""
+        # Under Wine, one run in some hundreds on a loaded machine has ended with no output at
+        # all; such a run is said and tried once more. Any other output stands as it is.
         r = self.run(["check", "--json"] + args, cwd)
+        if self.wine and not r.stdout.strip():
+            print("     check %s printed nothing (status %d, stderr %r): tried again" % (
+                " ".join(args), r.returncode, r.stderr[-400:]))
+            r = self.run(["check", "--json"] + args, cwd)
         try:
             result = json.loads(r.stdout.decode())
         except ValueError:
+            # The case that called this fails; say why, as it cannot.
+            print("     check %s gave no JSON: status %d, stdout %r, stderr %r" % (
+                " ".join(args), r.returncode, r.stdout[-400:], r.stderr[-400:]))
             return r.returncode, None, None
         failed = sorted(rule["rule"] for rule in result.get("rules", []) if not rule["pass"])
         return r.returncode, result, failed

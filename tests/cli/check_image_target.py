@@ -186,7 +186,7 @@ CASES = {
     # Links, scratch files and locks.
     "one file that is a link is refused, the file it points to kept": (
         {"victim": VICTIM, "a.svg": link("victim")}, ["--svg", "a.svg", "12"], b"",
-        usage("--svg 'a.svg' is a symbolic link: no image is written through a link; name the "
+        usage("--svg 'a.svg' is a symbolic link: nothing is written through a link; name the "
               "file itself"),
         {"victim": VICTIM}, "posix"),
     "names of the old write test are left alone, a link there not followed": (

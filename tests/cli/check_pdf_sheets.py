@@ -296,7 +296,7 @@ class PdfSheets(unittest.TestCase):
         link.symlink_to(existing)
         codes = self.dir / "codes.txt"
         codes.write_text(BODIES[0] + "\n")
-        for target, said in ((link, "--pdf '%s' is a symbolic link: no image is written through a "
+        for target, said in ((link, "--pdf '%s' is a symbolic link: nothing is written through a "
                                     "link; name the file itself" % link),
                              (codes, "%s: input file is the image file of --pdf" % codes)):
             with self.subTest(target=target.name):
