@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "utf8.h"
+
 namespace itfcode {
 namespace {
 
@@ -64,24 +66,6 @@ std::ptrdiff_t Utf16Decoder::Detect(char* buffer, std::size_t size) {
     return Read(buffer, size);
 }
 
-void Utf16Decoder::Append(char32_t c) {
-    if (c < 0x80) {
-        ready_ += static_cast<char>(c);
-    } else if (c < 0x800) {
-        ready_ += static_cast<char>(0xC0 | (c >> 6));
-        ready_ += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        ready_ += static_cast<char>(0xE0 | (c >> 12));
-        ready_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        ready_ += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        ready_ += static_cast<char>(0xF0 | (c >> 18));
-        ready_ += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        ready_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        ready_ += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool Utf16Decoder::Decode(std::size_t size) {
     if (readyBegin_ == ready_.size()) {
         ready_.clear();
@@ -102,9 +86,9 @@ bool Utf16Decoder::Decode(std::size_t size) {
             atEnd_ = true;
             failed_ = n < 0;
             if (highSurrogate_ != 0)
-                Append(kReplacement);
+                itf::AppendUtf8(ready_, kReplacement);
             if (left != 0)
-                Append(kReplacement);
+                itf::AppendUtf8(ready_, kReplacement);
             highSurrogate_ = 0;
             break;
         }
@@ -118,17 +102,18 @@ bool Utf16Decoder::Decode(std::size_t size) {
         const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
         if (highSurrogate_ != 0) {
             if (low) {
-                Append(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00));
+                itf::AppendUtf8(ready_,
+                                0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00));
                 highSurrogate_ = 0;
                 continue;
             }
-            Append(kReplacement);
+            itf::AppendUtf8(ready_, kReplacement);
             highSurrogate_ = 0;
         }
         if (high) {
             highSurrogate_ = unit;
         } else {
-            Append(low ? kReplacement : unit);
+            itf::AppendUtf8(ready_, low ? kReplacement : unit);
         }
     }
     return !failed_;

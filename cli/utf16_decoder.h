@@ -30,7 +30,6 @@ class Utf16Decoder {
     // Decodes units until `ready_` holds `size` bytes or the input ends; false on a read error.
     bool Decode(std::size_t size);
     std::ptrdiff_t HandOut(char* buffer, std::size_t size);
-    void Append(char32_t codePoint);
 
     LineReader::ReadFn raw_;
     Kind kind_ = Kind::kUnknown;
